@@ -59,12 +59,15 @@ void Put32(uint8_t* At, uint32_t Value) {
 
 }  // namespace
 
-void WriteFrameBufferHeaders(uint8_t* Image, uint32_t FileSize, const BITMAPINFOHEADER& Header) {
+void WriteFrameBufferHeaders(uint8_t* Image, uint32_t FileSize, const BITMAPINFOHEADER& Header,
+                             const uint8_t* ColorTable, size_t ColorTableBytes) {
   Put16(Image, 0x4D42);  // "BM"
   Put32(Image + 2, FileSize);
   Put32(Image + 6, 0);
-  Put32(Image + 10, BitmapFileHeaderSize + sizeof(BITMAPINFOHEADER));
+  Put32(Image + 10, uint32_t(BitmapFileHeaderSize + sizeof(BITMAPINFOHEADER) + ColorTableBytes));
   std::memcpy(Image + BitmapFileHeaderSize, &Header, sizeof Header);
+  if (ColorTable && ColorTableBytes != 0)
+    std::memcpy(Image + BitmapFileHeaderSize + sizeof Header, ColorTable, ColorTableBytes);
 }
 
 void TDecompressorHandle::Adopt(HIC Handle) {

@@ -41,9 +41,11 @@ int32_t PixelFormatKind(DWORD Compression);
 // Size of the file header in front of the info header in the frame buffer.
 constexpr int32_t BitmapFileHeaderSize = 14;
 
-// Writes the file header and Header at the start of Image, which holds at least
-// BitmapFileHeaderSize + 40 bytes; the file size is FileSize and the pixels follow the headers.
-void WriteFrameBufferHeaders(uint8_t* Image, uint32_t FileSize, const BITMAPINFOHEADER& Header);
+// Writes the file header, Header and the colour table of ColorTableBytes bytes (rows of 8 bits
+// or fewer have one) at the start of Image, which holds at least that; the file size is FileSize
+// and the pixels follow the table.
+void WriteFrameBufferHeaders(uint8_t* Image, uint32_t FileSize, const BITMAPINFOHEADER& Header,
+                             const uint8_t* ColorTable = nullptr, size_t ColorTableBytes = 0);
 
 // The decompressor of the current capture format. Closed when another is located, when the
 // capture layer lets it go (assigning nullptr) and when its owner goes, so none is left open.

@@ -30,8 +30,11 @@ BITMAPINFOHEADER CaptureHeader(const std::vector<uint8_t>& Format) {
   return Header;
 }
 
-size_t PixelArea(TMemoryStream& Buffer) {
-  const int64_t Headers = BitmapFileHeaderSize + int64_t(sizeof(BITMAPINFOHEADER));
+// The bytes from Bits (the rows, past the headers and any colour table) to the image's end.
+size_t PixelArea(TMemoryStream& Buffer, const uint8_t* Bits) {
+  const auto* Start = static_cast<const uint8_t*>(Buffer.Memory());
+  if (!Bits || !Start) return 0;
+  const int64_t Headers = Bits - Start;
   return Buffer.Size() > Headers ? size_t(Buffer.Size() - Headers) : 0;
 }
 
@@ -72,6 +75,26 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
     FDecompressing = true;
   }
 
+  // Rows of 8 bits or fewer are indices into the colour table behind the format's header; the
+  // table goes into the file image between the header and the rows, as a bitmap file has it. A
+  // format that leaves its table out cannot be shown: its frames are dropped as those of a
+  // format without a decompressor (the rows keep the last picture), rather than the pixels read
+  // as colours.
+  size_t TableEntries = 0;
+  const uint8_t* Table = nullptr;
+  if (Kind == FrameKindCopy && Format.biCompression == BI_RGB && Format.biBitCount != 0 &&
+      Format.biBitCount <= 8) {
+    const size_t Full = size_t(1) << Format.biBitCount;
+    TableEntries = Format.biClrUsed != 0 && Format.biClrUsed < Full ? Format.biClrUsed : Full;
+    const size_t TableAt = std::max<size_t>(Format.biSize, sizeof(BITMAPINFOHEADER));
+    if (FCaptureFormat.size() < TableAt || (FCaptureFormat.size() - TableAt) / 4 < TableEntries) {
+      FKind = FrameKindDecompress;
+      if (FHolder) PutFrameBack();
+      return;
+    }
+    Table = FCaptureFormat.data() + TableAt;
+  }
+
   FKind = Kind;
   // A frame lent to a composition comes back first: the compositions that follow a change of
   // format (the new size laid out) read the frame bitmap before the next frame is taken, and it
@@ -91,11 +114,15 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
   if (FDecompressing && FDecompressFormat.biBitCount != FHeader.biBitCount)
     FillBitmapInfoHeader(FHeader, Width, Height, FDecompressFormat.biBitCount);
 
-  const int64_t FileSize = int64_t(InfoHeaderSize) + FHeader.biSizeImage + BitmapFileHeaderSize;
+  if (Table) FHeader.biClrUsed = DWORD(TableEntries);
+  const size_t TableBytes = TableEntries * 4;
+
+  const int64_t FileSize =
+      int64_t(InfoHeaderSize) + int64_t(TableBytes) + FHeader.biSizeImage + BitmapFileHeaderSize;
   FImage->SetSize(FileSize);
   auto* Image = static_cast<uint8_t*>(FImage->Memory());
-  WriteFrameBufferHeaders(Image, uint32_t(FileSize), FHeader);
-  FBits = Image + BitmapFileHeaderSize + InfoHeaderSize;
+  WriteFrameBufferHeaders(Image, uint32_t(FileSize), FHeader, Table, TableBytes);
+  FBits = Image + BitmapFileHeaderSize + InfoHeaderSize + TableBytes;
 }
 
 uint8_t* TFrameBuffer::BitmapRows() const {
@@ -131,7 +158,8 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
   // loading it again from the buffer would copy every frame a second time.
   uint8_t* Direct = FBits ? BitmapRows() : nullptr;
   uint8_t* Target = Direct ? Direct : FBits;
-  const size_t Area = Direct ? size_t(FBitmap->RowBytes()) * size_t(FBitmap->Height()) : PixelArea(*FImage);
+  const size_t Area =
+      Direct ? size_t(FBitmap->RowBytes()) * size_t(FBitmap->Height()) : PixelArea(*FImage, FBits);
   if (Direct && FKind == FrameKindCopy && CaptureWindow &&
       TakeFrameMemory(Frame, CaptureWindow, Direct, Area))
     return true;
@@ -140,16 +168,27 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
     if (Kind == FrameKindDecompress) {
       auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
       if (ICDecompressBegin(FDecompressor.Get(), Input, &FDecompressFormat) == ICERR_OK) {
+        // A decoder that gives up partway (a frame cut short) has written its first rows by
+        // then: into the bitmap's own rows they would tear the last picture. So the frame is
+        // decoded into spare memory that becomes the bitmap's rows only once it is whole; the
+        // bitmap's former rows are the spare memory of the next frame, so nothing is copied.
+        uint8_t* Into = Target;
+        if (Direct) {
+          if (FSpare.size() < Area) FSpare.resize(Area);
+          Into = FSpare.data();
+        }
         const DWORD Result =
-            ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, Target);
+            ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, Into);
         ICDecompressEnd(FDecompressor.Get());
         if (Result != DWORD(ICERR_OK)) {
-          // Dropped: the last picture stays. A lent frame comes back whole, over whatever the
-          // failed decoding wrote into the rows it had been exchanged for.
+          // Dropped: the last picture stays. A lent frame comes back whole (the bitmap holds
+          // the image it was exchanged for).
           FHolder = std::move(Lent);
           if (FHolder) PutFrameBack();
           return false;
         }
+        if (Direct && !ExchangeDIBSectionBits(FBitmap->Handle(), FSpare)) std::memcpy(Direct, Into, Area);
+        if (Direct) return true;
       } else {
         Kind = FrameKindCopy;
       }

@@ -1,8 +1,8 @@
 #pragma once
 // The frame buffer of the capture device: one complete BMP file image in memory (file header, a
-// 40-byte info header, bottom-up rows padded to 4 bytes) that every captured frame is copied or
-// decompressed into, the bitmap loaded from it, the capture format it was built for and the
-// decompressor of that format.
+// 40-byte info header, the colour table of rows of 8 bits or fewer, bottom-up rows padded to 4
+// bytes) that every captured frame is copied or decompressed into, the bitmap loaded from it, the
+// capture format it was built for and the decompressor of that format.
 //
 // The buffer is built once per capture format and kept: a steady stream of frames of one format
 // allocates nothing.
@@ -108,8 +108,9 @@ class TFrameBuffer {
   uint8_t* FBits = nullptr;
   int32_t FKind = 0;
   std::unique_ptr<TBitmap> FBitmap;
-  // The memory that goes round between the camera and the bitmap when frames are taken by
-  // their memory: between two frames, the bitmap's former pixels.
+  // The memory that goes round between the camera (or the decompressor) and the bitmap when
+  // frames are taken by their memory or decoded apart: between two frames, the bitmap's former
+  // pixels.
   std::vector<uint8_t> FSpare;
   bool FTookFrameMemory = false;
   // The loan: who holds the borrowed image, and the kept rows (first row, count) with their

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "app/webcam/capturetypes.h"
 #include "app/webcam/framebuffer.h"
 #include "platform/capture/syntheticcamera.h"
+#include "platform/capture/videoformat.h"
 #include "platform/forms/core/timer.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/gdi/imagefile/jpegcodec.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
@@ -408,6 +412,131 @@ TEST(FrameBufferTest, FramesThatCannotBeDecodedLeaveTheLastPictureAlone) {
   }
 }
 
+// A camera JPEG of Width x Height pixels; Shade gives each pixel's grey from its place.
+std::vector<uint8_t> JpegOf(int Width, int Height, const std::function<uint8_t(int, int)>& Shade) {
+  std::vector<uint8_t> Bgr(size_t(Width) * size_t(Height) * 3);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      std::memset(&Bgr[(size_t(Y) * size_t(Width) + size_t(X)) * 3], Shade(X, Y), 3);
+  TJpegCompressor* Compressor = JpegCompressorCreate();
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
+  std::vector<uint8_t> Jpeg;
+  if (JpegCompressorEncode(Compressor, Bgr.data(), Width * 3, Width, Height, jlBgr24, 90, &Data, &Size) == 0)
+    Jpeg.assign(Data, Data + Size);
+  JpegCompressorDestroy(Compressor);
+  return Jpeg;
+}
+
+// A JPEG frame cut off in the middle of its picture data (a camera that loses part of a frame
+// on the wire) is dropped with nothing of it shown: the rows its decoder managed before it gave
+// up must not tear the last picture, which the live view and a picture saved now show. Here no
+// composition holds the frame, so the frame bitmap alone keeps the last picture.
+TEST(FrameBufferTest, AJpegFrameCutShortLeavesTheLastPictureWhole) {
+  constexpr int Width = 64, Height = 64;
+  BITMAPINFOHEADER Header = MakeVideoFormat(FOURCC_MJPG, Width, Height, 24);
+  Header.biSizeImage = Width * Height * 3;
+  std::vector<uint8_t> Format(sizeof Header);
+  std::memcpy(Format.data(), &Header, sizeof Header);
+  TFrameBuffer Frames;
+  Frames.Prepare(Format);
+  ASSERT_TRUE(Frames.Decompressing());
+  const auto Send = [&](const std::vector<uint8_t>& Jpeg) {
+    std::vector<uint8_t> Bytes(Header.biSizeImage, 0);
+    std::memcpy(Bytes.data(), Jpeg.data(), std::min(Jpeg.size(), Bytes.size()));
+    VIDEOHDR Frame{};
+    Frame.lpData = Bytes.data();
+    Frame.dwBufferLength = DWORD(Bytes.size());
+    return Frames.Take(Frame, nullptr);
+  };
+  const std::vector<uint8_t> Grey = JpegOf(Width, Height, [](int, int) { return uint8_t(0x40); });
+  // Twice: the second frame goes straight into the frame bitmap's rows.
+  ASSERT_TRUE(Send(Grey));
+  ASSERT_TRUE(Send(Grey));
+
+  // A busy picture (plenty of picture data to cut), ended by the end marker halfway through it.
+  std::vector<uint8_t> Cut =
+      JpegOf(Width, Height, [](int X, int Y) { return uint8_t((X * 37 + Y * 91) * 7); });
+  size_t Scan = 2;
+  while (Scan + 1 < Cut.size() && !(Cut[Scan] == 0xFF && Cut[Scan + 1] == 0xDA)) ++Scan;
+  ASSERT_LT(Scan + 1, Cut.size());
+  Cut.resize(Scan + (Cut.size() - Scan) / 2);
+  if (Cut.back() == 0xFF) Cut.pop_back();
+  Cut.insert(Cut.end(), {0xFF, 0xD9});
+  EXPECT_FALSE(Send(Cut)) << "dropped";
+  for (int Y = 0; Y < Height; ++Y) {
+    const auto* Row = static_cast<const uint8_t*>(Frames.Bitmap().ScanLine(Y));
+    for (int X = 0; X < Width * 3; ++X) ASSERT_NEAR(Row[X], 0x40, 6) << X << ", " << Y;
+  }
+  // The next whole frame is shown as ever.
+  ASSERT_TRUE(Send(JpegOf(Width, Height, [](int, int) { return uint8_t(0xC0); })));
+  for (int Y : {0, Height / 2, Height - 1})
+    EXPECT_NEAR(static_cast<const uint8_t*>(Frames.Bitmap().ScanLine(Y))[Width], 0xC0, 6) << Y;
+}
+
+// A camera of 8-bit rows sends the colours of its pixels in the table behind its format (the
+// whole table, or as many entries as it says it uses): the frame bitmap shows those colours,
+// right way up. A format of 8-bit rows without its table cannot be shown: its frames are
+// dropped and the last picture stays, rather than the pixels being read as colours.
+TEST(FrameBufferTest, EightBitFramesShowTheColoursOfTheirTable) {
+  constexpr int Width = 4, Height = 2;
+  const uint32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
+  struct TCase {
+    const char* Name;
+    DWORD ColoursUsed;
+    size_t TableEntries;
+    bool Shown;
+  } Cases[] = {
+      {"four colours used", 4, 4, true},
+      {"the whole table", 0, 256, true},
+      {"no table behind the format", 0, 0, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TFrameBuffer Frames;
+    // An earlier picture, of 24-bit rows.
+    BITMAPINFOHEADER Header;
+    FillBitmapInfoHeader(Header, Width, Height, 24);
+    std::vector<uint8_t> Format(sizeof Header);
+    std::memcpy(Format.data(), &Header, sizeof Header);
+    Frames.Prepare(Format);
+    std::vector<uint8_t> Earlier(Header.biSizeImage, 0x40);
+    VIDEOHDR Frame{};
+    Frame.lpData = Earlier.data();
+    Frame.dwBufferLength = DWORD(Earlier.size());
+    ASSERT_TRUE(Frames.Take(Frame, nullptr));
+
+    FillBitmapInfoHeader(Header, Width, Height, 8);
+    Header.biClrUsed = Case.ColoursUsed;
+    Format.assign(sizeof Header + Case.TableEntries * 4, 0);
+    std::memcpy(Format.data(), &Header, sizeof Header);
+    // Entries are blue, green, red, reserved.
+    const uint32_t Colours[] = {Red, Green, Blue, White};
+    for (size_t Index = 0; Index < std::min<size_t>(Case.TableEntries, 4); ++Index) {
+      uint8_t* Entry = Format.data() + sizeof Header + Index * 4;
+      Entry[0] = uint8_t(Colours[Index] >> 16), Entry[1] = uint8_t(Colours[Index] >> 8);
+      Entry[2] = uint8_t(Colours[Index]);
+    }
+    Frames.Prepare(Format);
+    // Bottom row first: the top row runs 3, 2, 1, 0 and the bottom row 0, 1, 2, 3.
+    std::vector<uint8_t> Indices = {0, 1, 2, 3, 3, 2, 1, 0};
+    Frame.lpData = Indices.data();
+    Frame.dwBufferLength = DWORD(Indices.size());
+    EXPECT_EQ(Frames.Take(Frame, nullptr), Case.Shown);
+    TBitmap& Shown = Frames.Bitmap();
+    ASSERT_EQ(Shown.Width(), Width);
+    ASSERT_EQ(Shown.Height(), Height);
+    for (int X = 0; X < Width; ++X) {
+      if (Case.Shown) {
+        EXPECT_EQ(uint32_t(Shown.Canvas()->Pixels(X, 0)), Colours[3 - X]) << X;
+        EXPECT_EQ(uint32_t(Shown.Canvas()->Pixels(X, 1)), Colours[X]) << X;
+      } else {
+        for (int Y = 0; Y < Height; ++Y) EXPECT_EQ(uint32_t(Shown.Canvas()->Pixels(X, Y)), 0x404040u) << X;
+      }
+    }
+  }
+}
+
 // A composed frame goes back into the frame's own bytes as the capture format lays them out
 // (bottom row first, rows padded to four bytes), the same bytes as the picture's file image past
 // its headers; a frame buffer shorter than a frame takes what fits and nothing more.
@@ -462,7 +591,8 @@ TEST(FrameBufferTest, WriteBackGivesTheFrameThePicturesRows) {
 // image pass around (a composition borrows the frame's image), and the buffer's own rows keep the
 // frame that set the layout. Frames of 24-bit rows are not even copied: the frame bitmap takes
 // the camera's buffer, and the camera gets memory the bitmaps had (the camera's buffer and the
-// memory between two frames make two images more).
+// memory between two frames make two images more). A decoded frame is written into memory of its
+// own that then changes places with the frame bitmap's (one image more).
 TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
   struct TCase {
     const char* Code;
@@ -471,7 +601,7 @@ TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
     size_t Images;
   } Cases[] = {
       {"24-bit rows", BI_RGB, 24, 5},
-      {"YUY2", mmioFOURCC('Y', 'U', 'Y', '2'), 32, 3},
+      {"YUY2", mmioFOURCC('Y', 'U', 'Y', '2'), 32, 4},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Code);
