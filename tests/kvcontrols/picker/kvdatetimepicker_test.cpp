@@ -825,6 +825,23 @@ TEST_F(PickerTest, TimeFieldsShownForABoundMidnightAreEditedAndWritten) {
   Picker->SetDataSource(nullptr);
 }
 
+TEST_F(PickerTest, AFieldAfterCIsEditedWhereItShowsAtMidnight) {
+  // "c" prints its date alone at midnight, so the seconds after it follow the date directly; the
+  // picker must select and step them there, not where they stand once the time shows.
+  const TDateTime Day = EncodeDate(2003, 1, 31);
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  Picker->SetDisplayFormat("c ss");
+  Picker->StoreValue(Day);
+  ASSERT_EQ(Picker->Text(), FormatDateTime("ddddd", Day) + " 00");
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_EQ(Selected(), "00");
+  Keys({VK_UP});
+  EXPECT_DOUBLE_EQ(Picker->Value(), Day + At(0, 0, 1));
+  EXPECT_EQ(Picker->Text(), FormatDateTime("c ss", Day + At(0, 0, 1)));
+  EXPECT_EQ(Selected(), "01");
+}
+
 TEST_F(PickerTest, ABoundPickerOfItsOwnAutomaticFormatRevealsItsTime) {
   // Its own "c" hides the time at midnight just as the field's default does, so moving on from
   // the last date field must bring the time fields in rather than step onto an unseen one.
@@ -1197,5 +1214,6 @@ TEST_F(PickerPaintTest, CustomStyleButtonPaintsItsGlyph) {
   EXPECT_LT(RedPixels, 64);
   Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_custom_glyph.png"));
 }
+
 }  // namespace
 }  // namespace FormsTest
