@@ -841,6 +841,13 @@ TEST_F(PickerTest, AFieldAfterCIsEditedWhereItShowsAtMidnight) {
   EXPECT_DOUBLE_EQ(Picker->Value(), Day + At(0, 0, 1));
   EXPECT_EQ(Picker->Text(), FormatDateTime("c ss", Day + At(0, 0, 1)));
   EXPECT_EQ(Selected(), "01");
+  // The hour of the "c" takes no room at midnight, but an hour typed there is the hour.
+  Picker->StoreValue(Day);
+  Keys({VK_LEFT, VK_LEFT, VK_LEFT});
+  EXPECT_EQ(Selected(), "");
+  TypeDigits("7");
+  Keys({VK_RIGHT});
+  EXPECT_DOUBLE_EQ(Picker->Value(), Day + At(7, 0));
 }
 
 TEST_F(PickerTest, ABoundPickerOfItsOwnAutomaticFormatRevealsItsTime) {
