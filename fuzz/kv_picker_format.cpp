@@ -83,13 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
 
   // The picker lays out its display format as it stands; the expansion is laid out too, as
-  // FormatDateTime prints that. A "c" lays out its time even at midnight, where the formatter
-  // leaves it out (the picker reveals those fields when they are edited).
-  const auto MidnightWithC = [&](const std::string& Laid) {
-    return Data[5] == 0 && Laid.find_first_of("cC") != std::string::npos;
-  };
-  for (const std::string* Laid : {&Format, &Expanded})
-    if (!MidnightWithC(*Laid)) CheckLayout(*Laid, Value, Settings);
+  // FormatDateTime prints that (a "c" at midnight as its date alone).
+  for (const std::string* Laid : {&Format, &Expanded}) CheckLayout(*Laid, Value, Settings);
 
   for (int YY = 0; YY < 100; YY += 33) kvExpandTwoDigitYear(YY, Data[1] * 40);
   for (int D = 0; D < 10; ++D) kvDecadeReachesMinDate(D, Data[1] * 40, Value);

@@ -300,8 +300,8 @@ int TkvDBCustomDateTimePicker::CountFields() const {
   return kvCountFields(FullDisplayFormat(), FieldSet());
 }
 
-TkvFieldInfo TkvDBCustomDateTimePicker::GetFieldInfo(int N, TDateTime X) const {
-  return kvGetFieldInfo(FullDisplayFormat(), FieldSet(), N, X);
+TkvFieldInfo TkvDBCustomDateTimePicker::GetFieldInfo(int N, TDateTime X, TkvMidnightTime MidnightTime) const {
+  return kvGetFieldInfo(FullDisplayFormat(), FieldSet(), N, X, FormatSettings(), MidnightTime);
 }
 
 bool TkvDBCustomDateTimePicker::IsAutoTimeFormat() const {
@@ -328,7 +328,7 @@ int TkvDBCustomDateTimePicker::VisibleFieldCount() const {
 
 bool TkvDBCustomDateTimePicker::IsFullTextShown() const {
   if (!IsAutoTimeFormat()) return true;
-  return Utf8Length(Text()) >= Utf8Length(GetFieldInfo(CountFields(), FValue).Text);
+  return Utf8Length(Text()) >= Utf8Length(GetFieldInfo(CountFields(), FValue, TkvMidnightTime::AsFull).Text);
 }
 
 std::string TkvDBCustomDateTimePicker::ValueToText(TDateTime X) const {

@@ -169,7 +169,8 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   std::string ExpandedFormat() const;
   TkvFieldSet FieldSet() const;
   int CountFields() const;
-  TkvFieldInfo GetFieldInfo(int N, TDateTime X) const;
+  TkvFieldInfo GetFieldInfo(int N, TDateTime X,
+                            TkvMidnightTime MidnightTime = TkvMidnightTime::AsShown) const;
   bool IsAutoTimeFormat() const;
   int VisibleFieldCount() const;
   bool IsFullTextShown() const;

@@ -39,6 +39,9 @@ struct TFormatItem {
   enum { Token, Quoted, Literal } Kind = Literal;
   std::string Text;         // the token, the quoted text (without quotes) or the character
   bool TwelveHour = false;  // an hour token printed on the 12-hour clock
+  // Part of the time a "c" leaves out at midnight: a token is a field that shows nothing, other
+  // text is not shown at all.
+  bool Hidden = false;
 };
 
 // Reads a format the way FormatDateTime reads it, so that the fields the picker lays out are the
@@ -50,13 +53,18 @@ struct TFormatItem {
 // formatter reads) is read as the formatter prints it: its locale format on its own, with a
 // clock and a last letter of its own. So an am/pm half beside a "t" leaves the hours of the
 // shorthand on the 24-hour clock, and an hour before a "ddddd" does not turn its month into
-// minutes. A shorthand inside a locale format prints nothing, as in the formatter. "c" always
-// lays out its time, even where the formatter leaves the time of midnight out: the picker shows
-// and edits those fields once they hold a time.
+// minutes. A shorthand inside a locale format prints nothing, as in the formatter.
+//
+// At exactly midnight the formatter prints a "c" as its date alone. With HideMidnightTime the
+// walk follows it: the time fields of the "c" are still read (the format has as many fields
+// whatever the value) but marked hidden, so they take no room and whatever follows the "c" lies
+// where the text shows it. Without it a "c" always lays out its time, as it shows once the value
+// has one.
 class TFormatWalker {
  public:
-  TFormatWalker(const std::string& Format, const TFormatSettings& Settings) : FSettings(Settings) {
-    FLevels.push_back(TLevel{Format, 0, ' ', false, 1});
+  TFormatWalker(const std::string& Format, const TFormatSettings& Settings, bool HideMidnightTime = false)
+      : FSettings(Settings), FHideMidnightTime(HideMidnightTime) {
+    FLevels.push_back(TLevel{Format, 0, ' ', false, 1, false});
   }
 
   bool Next(TFormatItem& Item) {
@@ -78,6 +86,7 @@ class TFormatWalker {
     char LastLetter;
     bool TwelveHour;
     int Depth;
+    bool Hidden;
   };
 
   // Reads the item at the level's position and moves on; false when the position held a
@@ -86,6 +95,7 @@ class TFormatWalker {
     const std::string& Format = Level.Format;
     const size_t Start = Level.Position;
     Item = TFormatItem{};
+    Item.Hidden = Level.Hidden;
     const char C = Format[Start];
     if (C == '\'' || C == '"') {
       const size_t Close = Format.find(C, Start + 1);
@@ -108,7 +118,7 @@ class TFormatWalker {
       if (Upper == 'C' || Upper == 'T' || (Upper == 'D' && Run.size() >= 5)) {
         Level.LastLetter = Upper;
         Level.Position = size_t(Position);
-        Expand(Level.Depth, Upper, Run.size());
+        Expand(Level.Depth, Level.Hidden, Upper, Run.size());
         return false;
       }
       if (Upper == 'M') {
@@ -135,20 +145,29 @@ class TFormatWalker {
   }
 
   // Puts the locale formats a shorthand prints on top of the walk, the first one read first.
-  void Expand(int Depth, char Letter, size_t RunLength) {
+  void Expand(int Depth, bool Hidden, char Letter, size_t RunLength) {
     if (Depth >= 2) return;
-    std::vector<std::string> Parts;
-    if (Letter == 'C')
-      Parts = {FSettings.ShortDateFormat, " ", FSettings.LongTimeFormat};
-    else if (Letter == 'T')
-      Parts = {RunLength == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat};
-    else
-      Parts = {RunLength == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat};
+    struct TPart {
+      std::string Format;
+      bool Hidden;
+    };
+    std::vector<TPart> Parts;
+    if (Letter == 'C') {
+      const bool NoTime = FHideMidnightTime;
+      Parts = {{FSettings.ShortDateFormat, Hidden},
+               {" ", Hidden || NoTime},
+               {FSettings.LongTimeFormat, Hidden || NoTime}};
+    } else if (Letter == 'T') {
+      Parts = {{RunLength == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat, Hidden}};
+    } else {
+      Parts = {{RunLength == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat, Hidden}};
+    }
     for (auto Part = Parts.rbegin(); Part != Parts.rend(); ++Part)
-      FLevels.push_back(TLevel{*Part, 0, ' ', false, Depth + 1});
+      FLevels.push_back(TLevel{Part->Format, 0, ' ', false, Depth + 1, Part->Hidden});
   }
 
   const TFormatSettings& FSettings;
+  const bool FHideMidnightTime;
   std::vector<TLevel> FLevels;
 };
 
@@ -343,13 +362,15 @@ int kvCountFields(const std::string& Format, TkvFieldSet Fields, const TFormatSe
 }
 
 TkvFieldInfo kvGetFieldInfo(const std::string& Format, TkvFieldSet Fields, int N, TDateTime Value,
-                            const TFormatSettings& Settings) {
+                            const TFormatSettings& Settings, TkvMidnightTime MidnightTime) {
   if (N < 1) return {};
   const TkvDateTimeParts Parts = kvSplitDateTime(Value);
+  const bool Midnight = Parts.Hour == 0 && Parts.Min == 0 && Parts.Sec == 0 && Parts.MSec == 0;
   std::string Text;
   int Field = 0;
-  TFormatWalker Walker(Format, Settings);
+  TFormatWalker Walker(Format, Settings, Midnight && MidnightTime == TkvMidnightTime::AsShown);
   for (TFormatItem Item; Walker.Next(Item);) {
+    if (Item.Hidden && Item.Kind != TFormatItem::Token) continue;
     switch (Item.Kind) {
       case TFormatItem::Quoted:
         Text += Item.Text;
@@ -363,7 +384,8 @@ TkvFieldInfo kvGetFieldInfo(const std::string& Format, TkvFieldSet Fields, int N
           Text += Item.Text;
         break;
       case TFormatItem::Token: {
-        const std::string Shown = TokenText(Item.Text, Value, Parts, Item.TwelveHour, Settings);
+        const std::string Shown =
+            Item.Hidden ? std::string() : TokenText(Item.Text, Value, Parts, Item.TwelveHour, Settings);
         if (kvIsFieldToken(Item.Text, Fields) && ++Field == N) {
           TkvFieldInfo Info;
           Info.Position = int(Utf8Length(Text));

@@ -78,12 +78,19 @@ bool kvFormatHasAmPmToken(const std::string& ExpandedFormat,
 // The layout reads a shorthand as the formatter prints it, on its own (see the .cpp), so the
 // picker lays out its display format itself, not the expansion above: beside a token the
 // expansion would read differently from the text ("t am/pm" shows 24-hour hours).
-// The number of fields of a format.
+// How a "c" lays out its time at exactly midnight, where the formatter prints its date alone:
+// AsShown gives its time fields no room (they hold nothing, and what follows the "c" lies where
+// the text shows it); AsFull lays out its time as it shows once the value has one, for telling
+// whether the text holds it.
+enum class TkvMidnightTime { AsShown, AsFull };
+
+// The number of fields of a format, the same for every value.
 int kvCountFields(const std::string& Format, TkvFieldSet Fields,
                   const TFormatSettings& Settings = FormatSettings());
 // Field N (1-based) laid out for Value; all empty or 0 when the format has fewer than N fields.
 TkvFieldInfo kvGetFieldInfo(const std::string& Format, TkvFieldSet Fields, int N, TDateTime Value,
-                            const TFormatSettings& Settings = FormatSettings());
+                            const TFormatSettings& Settings = FormatSettings(),
+                            TkvMidnightTime MidnightTime = TkvMidnightTime::AsShown);
 
 // (Epoch div 100) x 100 + YY, plus 100 when YY is below Epoch mod 100.
 int kvExpandTwoDigitYear(int YY, int Epoch);

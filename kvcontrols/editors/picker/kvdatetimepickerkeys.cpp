@@ -589,7 +589,8 @@ void TkvDBCustomDateTimePicker::MoveRight() {
   if (FCurrentField < CountFields()) {
     FinishDigitEdit();
     if (IsAutoTimeFormat() && VisibleFieldCount() >= FCurrentField &&
-        Utf8Length(Text()) < Utf8Length(GetFieldInfo(FCurrentField + 1, FValue).Text)) {
+        Utf8Length(Text()) <
+            Utf8Length(GetFieldInfo(FCurrentField + 1, FValue, TkvMidnightTime::AsFull).Text)) {
       // The time fields are hidden at midnight: give the value a time so that they appear. The
       // record goes into edit state first, as for any other change: entering it later would
       // send the field's midnight back over the time shown, and leaving would not write it.

@@ -117,6 +117,13 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
   std::vector<TWinControl*> List;
   GetTabOrderList(List);
   if (List.empty()) return nullptr;
+  // A part of a control that is no stop of its own (a combo's edit) moves on from the control it
+  // belongs to: going back from it would otherwise land on that control, which hands the focus
+  // straight back to the part.
+  if (CurControl && !CurControl->TabStop()) {
+    TWinControl* Holder = CurControl->Parent();
+    if (Holder && Holder != this && Holder->TabStop()) CurControl = Holder;
+  }
   const int Count = int(List.size());
   auto Where = std::find(List.begin(), List.end(), CurControl);
   int Start = Where == List.end() ? (GoForward ? Count - 1 : 0) : int(Where - List.begin());

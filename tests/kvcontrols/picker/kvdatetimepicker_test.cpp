@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "kvcontrols/editors/edits/kvedit.h"
@@ -825,6 +826,30 @@ TEST_F(PickerTest, TimeFieldsShownForABoundMidnightAreEditedAndWritten) {
   Picker->SetDataSource(nullptr);
 }
 
+TEST_F(PickerTest, AFieldAfterCIsEditedWhereItShowsAtMidnight) {
+  // "c" prints its date alone at midnight, so the seconds after it follow the date directly; the
+  // picker must select and step them there, not where they stand once the time shows.
+  const TDateTime Day = EncodeDate(2003, 1, 31);
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  Picker->SetDisplayFormat("c ss");
+  Picker->StoreValue(Day);
+  ASSERT_EQ(Picker->Text(), FormatDateTime("ddddd", Day) + " 00");
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_EQ(Selected(), "00");
+  Keys({VK_UP});
+  EXPECT_DOUBLE_EQ(Picker->Value(), Day + At(0, 0, 1));
+  EXPECT_EQ(Picker->Text(), FormatDateTime("c ss", Day + At(0, 0, 1)));
+  EXPECT_EQ(Selected(), "01");
+  // The hour of the "c" takes no room at midnight, but an hour typed there is the hour.
+  Picker->StoreValue(Day);
+  Keys({VK_LEFT, VK_LEFT, VK_LEFT});
+  EXPECT_EQ(Selected(), "");
+  TypeDigits("7");
+  Keys({VK_RIGHT});
+  EXPECT_DOUBLE_EQ(Picker->Value(), Day + At(7, 0));
+}
+
 TEST_F(PickerTest, ABoundPickerOfItsOwnAutomaticFormatRevealsItsTime) {
   // Its own "c" hides the time at midnight just as the field's default does, so moving on from
   // the last date field must bring the time fields in rather than step onto an unseen one.
@@ -1196,6 +1221,52 @@ TEST_F(PickerPaintTest, CustomStyleButtonPaintsItsGlyph) {
   EXPECT_GE(RedPixels, 40);
   EXPECT_LT(RedPixels, 64);
   Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_custom_glyph.png"));
+}
+
+TEST_F(PickerPaintTest, RightJustifiedTextEndsBeforeTheButtonOrAtTheEdgeWithoutOne) {
+  // A time picker never shows its button, so its right-justified text must not stop short where
+  // an unseen button would stand; a date-time picker's text keeps clear of its button.
+  THeadlessBackend Backend(800, 600);
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Stamp", ftDateTime);
+  Data->FieldDefs()->Add("Clock", ftTime);
+  Data->Open();
+  Data->AppendRecord({EncodeDate(2003, 5, 12) + At(9, 30), At(9, 30, 15)});
+  for (const char* Name : {"Stamp", "Clock"}) Data->FieldByName(Name)->SetAlignment(taRightJustify);
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  auto* TimePicker = new TkvDBDateTimePicker(Form);
+  TimePicker->SetBounds(10, 100, 150, 24);
+  TimePicker->SetParent(Form);
+  for (auto [Control, Field] : {std::pair{Picker, "Stamp"}, std::pair{TimePicker, "Clock"}}) {
+    Control->SetColor(clWhite);
+    Control->SetDataSource(Source);
+    Control->SetDataField(Field);
+  }
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+  auto LastDarkColumn = [](TWinControl* Control) {
+    for (int X = Control->ClientWidth() - 1; X >= 0; --X)
+      for (int Y = 2; Y < Control->ClientHeight() - 2; ++Y)
+        if (IsDark(PixelAt(Control, X, Y))) return X;
+    return -1;
+  };
+  ASSERT_TRUE(Picker->ButtonHost()->Visible());
+  const int ButtonLeft = Picker->ButtonHost()->Left();
+  // Left of the button (whose arrow is dark too), by the top margin.
+  int TextEnd = -1;
+  for (int X = ButtonLeft - 1; X >= 0 && TextEnd < 0; --X)
+    for (int Y = 2; Y < Picker->ClientHeight() - 2; ++Y)
+      if (IsDark(PixelAt(Picker, X, Y))) TextEnd = X;
+  EXPECT_GE(TextEnd, ButtonLeft - 6);
+  EXPECT_LT(TextEnd, ButtonLeft - 2);
+  ASSERT_FALSE(TimePicker->ButtonHost()->Visible());
+  const int TimeEnd = LastDarkColumn(TimePicker);
+  EXPECT_GE(TimeEnd, TimePicker->ClientWidth() - 6);
+  EXPECT_LT(TimeEnd, TimePicker->ClientWidth() - 2);
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("pickers_right_justified.png"));
+  for (auto* Control : {Picker, TimePicker}) Control->SetDataSource(nullptr);
 }
 }  // namespace
 }  // namespace FormsTest

@@ -176,6 +176,46 @@ TEST(KvDateTimePickerFormat, ShorthandsBesideTokensLayOutAsShown) {
   }
 }
 
+// At exactly midnight the formatter prints a "c" as its date alone. A field after the "c" must
+// still be selected where the text shows it, and the time fields of the "c" hold nothing there;
+// laid out in full, the time stays in (a picker tells from that whether its text shows it).
+TEST(KvDateTimePickerFormat, CAtMidnightLaysOutItsDateAlone) {
+  const TDateTime Midnight = EncodeDate(2024, 2, 29);
+  struct TCase {
+    const char* Format;
+    int N;
+    const char* Token;
+    const char* Text;  // the field's text in the shown text
+  } Cases[] = {
+      {"c ss", 7, "ss", "00"},      {"c ampm", 7, "ampm", "AM"}, {"c 'x' dd", 7, "dd", "29"},
+      {"dddd c yy", 8, "yy", "24"}, {"c", 3, "yyyy", "2024"},    {"ddddd c MMM", 10, "MMM", "Feb"},
+      {"c c dd", 13, "dd", "29"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Format);
+    const std::string Shown = FormatDateTime(Case.Format, Midnight);
+    const int Count = kvCountFields(Case.Format, TkvFieldSet::DateAndTime);
+    EXPECT_EQ(kvGetFieldInfo(Case.Format, TkvFieldSet::DateAndTime, Count, Midnight).Text, Shown);
+    const TkvFieldInfo Info = kvGetFieldInfo(Case.Format, TkvFieldSet::DateAndTime, Case.N, Midnight);
+    EXPECT_EQ(Info.Token, Case.Token);
+    ASSERT_LE(size_t(Info.Position + Info.Length), Shown.size());
+    EXPECT_EQ(Shown.substr(size_t(Info.Position), size_t(Info.Length)), Case.Text);
+  }
+  // The hour of "c ss" takes no room at midnight: it stands right after the date.
+  const TkvFieldInfo Hour = kvGetFieldInfo("c ss", TkvFieldSet::DateAndTime, 4, Midnight);
+  EXPECT_EQ(kvTokenKind(Hour.Token), 'H');
+  EXPECT_EQ(Hour.Length, 0);
+  EXPECT_EQ(Hour.Text, FormatDateTime("ddddd", Midnight));
+  // A minute past, the time is there and the fields follow it.
+  const TDateTime Later = Midnight + EncodeTime(0, 1, 0, 0);
+  EXPECT_EQ(kvGetFieldInfo("c ss", TkvFieldSet::DateAndTime, 7, Later).Text, FormatDateTime("c ss", Later));
+  // Laid out in full, the time of midnight is in.
+  EXPECT_EQ(
+      kvGetFieldInfo("c", TkvFieldSet::DateAndTime, 6, Midnight, FormatSettings(), TkvMidnightTime::AsFull)
+          .Text,
+      FormatDateTime("ddddd tt", Midnight));
+}
+
 TEST(KvDateTimePickerFormat, YearsAndHours) {
   struct TYear {
     int YY, Epoch, Year;

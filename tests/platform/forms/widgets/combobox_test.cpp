@@ -61,6 +61,35 @@ class ComboBoxTest : public TFormsTest {
   std::vector<std::string> Events;
 };
 
+// The combo's own edit holds the focus for it but is no stop of its own: Shift+Tab from it must go
+// to the control before the combo, not back to the combo, which hands the focus to its edit again.
+TEST_F(ComboBoxTest, TabAndShiftTabLeaveTheComboBothWays) {
+  auto* Before = new TEdit(Form);
+  Before->SetParent(Form);
+  Before->SetBounds(10, 150, 100, 22);
+  Before->SetTabOrder(0);
+  auto Tab = [this](bool Back) {
+    if (Back) InjectKey(VK_SHIFT, true);
+    Keys({VK_TAB});
+    if (Back) InjectKey(VK_SHIFT, false);
+    Pump();
+  };
+  auto InCombo = [this] { return Combo->ContainsControl(Form->ActiveControl()); };
+  Combo->SetFocus();
+  Pump();
+  ASSERT_TRUE(InCombo());
+  Tab(true);
+  EXPECT_EQ(Form->ActiveControl(), Before);
+  Tab(false);
+  EXPECT_TRUE(InCombo());
+  Tab(false);
+  EXPECT_EQ(Form->ActiveControl(), Other);
+  Tab(true);
+  EXPECT_TRUE(InCombo());
+  Tab(true);
+  EXPECT_EQ(Form->ActiveControl(), Before);
+}
+
 TEST_F(ComboBoxTest, TextAndChosenEntryOfEachStyle) {
   // The program sets an entry or a text; nothing fires.
   Combo->SetItemIndex(2);
