@@ -314,6 +314,9 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
   const uint64_t Period = Parameters.dwRequestMicroSecPerFrame;  // microseconds, never 0
   const bool Limited = Parameters.fLimitEnabled != FALSE;
   const uint64_t Limit = uint64_t(Parameters.wTimeLimit) * 1000000;
+  // The slots a limited stream holds: slot k belongs to it while k * Period + Period / 2 is
+  // below the limit (the nearest whole number of frames, see the loop).
+  const uint64_t LimitSlots = Limit > Period / 2 ? (Limit - Period / 2 + Period - 1) / Period : 0;
   const bool Compressed = FFormat.biCompression != BI_RGB;
   // A compressed frame may reach the movie as the picture its callback decoded, which can take
   // more memory than the camera's buffer: the queue is bounded by the larger of the two.
@@ -399,8 +402,13 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
     const uint64_t Current = Now > Start ? (Now - Start) * 1000 / Period : 0;
     if (Current >= Slot + Buffers) {
       const uint64_t Oldest = Current + 1 - Buffers;
-      FFramesDropped += DWORD(Oldest - Slot);
-      ReportDropped(Slot, Oldest - Slot, Period, "the program was still busy with the frames before");
+      // A stall that outlasts a limited stream ends it: the slots past its end were never part
+      // of it, so they are neither lost nor counted.
+      const uint64_t Lost = Limited ? std::min(Oldest, LimitSlots) : Oldest;
+      if (Lost > Slot) {
+        FFramesDropped += DWORD(Lost - Slot);
+        ReportDropped(Slot, Lost - Slot, Period, "the program was still busy with the frames before");
+      }
       Slot = Oldest;
     }
   }

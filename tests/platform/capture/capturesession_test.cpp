@@ -441,6 +441,32 @@ TEST_F(CaptureSession, AStreamThatFallsBehindUsesItsBuffersThenKeepsRealTime) {
   }
 }
 
+// A stall that outlasts a limited stream loses only the frames the stream was to hold: the
+// frames that would have come after its end were never asked for, and a log line that counted
+// them would tell of seconds of video lost from a movie only a second long.
+TEST_F(CaptureSession, AStallPastTheTimeLimitDropsOnlyTheFramesOfTheStream) {
+  const std::string Busy = "the program was still busy with the frames before";
+  Session.SetVideoStreamCallback(RecordFrame);
+  Session.SetErrorCallback(RecordError);
+  ASSERT_TRUE(Session.Connect(0));
+  SetUpStream(10, 1, "");
+  CAPTUREPARMS Parameters;
+  ASSERT_TRUE(Session.GetSequenceSetup(&Parameters, sizeof Parameters));
+  Parameters.wNumVideoRequested = 2;
+  ASSERT_TRUE(Session.SetSequenceSetup(&Parameters, sizeof Parameters));
+  ASSERT_TRUE(Session.StartSequence(false));
+  ASSERT_TRUE(WaitUntil([&] { return Clock->WaiterCount() > 0; }));  // frame 0 is done
+  // Frame 1 is taken 2.5 s into a stream of 10 frames.
+  Clock->Advance(2500);
+  ASSERT_TRUE(WaitUntil([&] { return !Session.Capturing(); }));
+  EXPECT_EQ(FRecorder.Times, (std::vector<DWORD>{0, 100}));
+  EXPECT_EQ(Status().dwCurrentVideoFrame, 2u);
+  EXPECT_EQ(Status().dwCurrentVideoFramesDropped, 8u);
+  EXPECT_EQ(FRecorder.Errors,
+            (std::vector<std::pair<int, std::string>>{
+                {CAPERR_FRAME_DROPPED, "Frames 2 to 9 dropped (0.200 s into the stream): " + Busy}}));
+}
+
 // A disk that stops answering while a movie is recorded (a spinning-up drive, a busy network
 // share) must not hold up the camera or the window: frames go on arriving at the rate and wait
 // for the disk, and once it answers again the movie has every one of them.
