@@ -220,6 +220,7 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
   Window->ExStyle = Model.ExStyle;
   Window->Owner = Model.Owner;
   Window->Frame = Frame;
+  Window->FrameIconic = Model.Iconic;
 
   if (!Window->Id) {
     Window->Geometry = Wanted;
@@ -609,8 +610,17 @@ void TX11WindowDriver::UpdateShape(TX11Window& Window, const TPixelSurface& Surf
 void TX11WindowDriver::Present(TX11Window& Window) {
   TRegion Dirty = TakeDirtyRegion(Window.Handle);
   if (!Window.Id) return;
-  TPixelSurface Surface = GetWindowSurface(Window.Handle);
   if (Window.KeyActive && !Dirty.IsEmpty()) Window.ShapeDirty = true;
+  // A minimised window's store holds no client area. And a restore reaches us only after the
+  // model's handlers have laid the window out, which may process messages and so present: the
+  // frame is then still the minimised window's, and the store placed by it would show the
+  // model's own caption inside the X window. Nothing is shown until the frame fits the store;
+  // then the whole window is, as what was painted meanwhile has been taken.
+  if (Window.FrameIconic || IsIconic(Window.Handle)) {
+    Window.Exposed = TRegion(0, 0, Window.Width(), Window.Height());
+    return;
+  }
+  TPixelSurface Surface = GetWindowSurface(Window.Handle);
   if (Window.ShapeDirty) UpdateShape(Window, Surface);
   // What an unmapped window misses is shown whole when it is exposed after mapping.
   if (!Window.Viewable || !Surface.IsValid()) return;

@@ -66,6 +66,9 @@ struct TX11Window {
   // The model restored the window before the manager carried out that minimise: our map found
   // the window still mapped and did nothing, so it is mapped again once the manager has unmapped it.
   bool MapAfterIconify = false;
+  // Frame was read while the model had the window minimised (a minimised window has no client
+  // area, so the frame is empty then).
+  bool FrameIconic = false;
   // Configure requests not yet reported back.
   std::deque<RECT> PendingConfigures;
   std::string Title;

@@ -533,6 +533,42 @@ TEST_F(X11Windows, ManagerMinimiseAndRestoreReachTheModel) {
   EXPECT_FALSE(IsIconic(Window));
 }
 
+// A program may process messages while a restore lays its window out (it composes its picture
+// at once), and what it painted is shown then, before the restore has reached the X window:
+// the window shows its client area all the same, not its store from the top-left corner (its
+// own caption inside the window, the contents pushed down), also after the restore.
+TEST_F(X11Windows, ARestoreLaidOutWhileMessagesAreProcessedShowsTheClientArea) {
+  HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
+  ShowWindow(Window, SW_SHOW);
+  ::Window Id = WaitForXWindow(Window);
+  ASSERT_NE(Id, 0u);
+  ExpectShowsStore(Window, Id);
+  SetMessageAction([](HWND Target, UINT Message) {
+    if (Message != WM_SIZE) return;
+    UpdateWindow(Target);
+    MSG Pending;
+    while (PeekMessageA(&Pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&Pending);
+  });
+  Display* Server = Other->Get();
+  Atom WmState = Other->Intern("WM_STATE");
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    long State[2] = {IconicState, 0};
+    XChangeProperty(Server, Id, WmState, WmState, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(State), 2);
+    XUnmapWindow(Server, Id);
+    XSync(Server, False);
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(Window) != FALSE; }));
+    State[0] = NormalState;
+    XChangeProperty(Server, Id, WmState, WmState, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(State), 2);
+    XMapWindow(Server, Id);
+    XSync(Server, False);
+    ASSERT_TRUE(PumpUntil([&] { return !IsIconic(Window) && IsWindowVisible(Window); }));
+    ExpectShowsStore(Window, Id);
+  }
+}
+
 // Under a real window manager: maximised and restored by it, the model follows (and keeps the
 // size to restore to); maximised by the program, the manager is asked; and a maximised window
 // sent to the tray (minimised, then hidden) comes back maximised, not merely as large.
