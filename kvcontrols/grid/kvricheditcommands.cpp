@@ -192,7 +192,8 @@ int TkvCustomRichEdit::FindTextForward(const std::string& Text, int StartPos, in
   // A search "to the end" is often asked for with the largest length: the range then ends at the
   // largest position instead of wrapping round to a negative one.
   const LONG End = LONG(std::min<int64_t>(int64_t(StartPos) + Length, INT32_MAX));
-  FINDTEXTA Find{{StartPos, End}, Text.c_str()};
+  const TSetTextValue Whole(Text);
+  FINDTEXTA Find{{StartPos, End}, Whole.Text()};
   WPARAM Flags = 0;
   if (Options.Contains(stWholeWord)) Flags |= FR_WHOLEWORD;
   if (Options.Contains(stMatchCase)) Flags |= FR_MATCHCASE;

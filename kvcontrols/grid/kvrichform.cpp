@@ -441,6 +441,14 @@ bool TkvCustomRichEdit::ExecuteEditor() {
   Edit->SetWantTabs(true);
   Edit->SetWantReturns(true);
   Edit->OnSelectionChange = TNotifyEvent(Form, &TkvRichEditForm::RichEdit1SelectionChange);
+  // The editing control's own popup menu changes the format where the caret stands (font,
+  // bullet, paragraph) without moving it, so no selection change tells the bars: they are
+  // brought up to date once the menu has done its command, as after the same command from the
+  // main menu.
+  Edit->WindowProc = [Form, Inner = Edit->WindowProc](TMessage& Message) {
+    Inner(Message);
+    if (Message.Msg == WM_CONTEXTMENU) Form->UpdateControls();
+  };
   Edit->SetPopupOptions(TkvRichEditPopupOptions{rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFont,
                                                 rpoPopupBullet, rpoPopupParagraph});
   Edit->SetEditorCaption("Edit Rich Text");

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/forms/core/control.h"
 #include "platform/forms/printing/printers.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TCustomRichEdit)
@@ -79,13 +81,18 @@ std::string TCustomRichEdit::SelText() const {
   if (!CanHaveHandle()) return std::string();
   CHARRANGE Range{};
   SendMessageA(Self->Handle(), EM_EXGETSEL, 0, LPARAM(&Range));
-  std::vector<char> Buffer(size_t(Range.cpMax - Range.cpMin) * 4 + 1);
-  SendMessageA(Self->Handle(), EM_GETSELTEXT, 0, LPARAM(Buffer.data()));
-  return std::string(Buffer.data());
+  const size_t Room = size_t(std::max<LONG>(Range.cpMax - Range.cpMin, 0)) * 4 + 1;
+  std::vector<char> Buffer(Room);
+  // The answer counts characters; their bytes end after as many encoded characters, not at the
+  // first zero byte (a NUL in the selection is one of them).
+  const LRESULT Characters = SendMessageA(Self->Handle(), EM_GETSELTEXT, 0, LPARAM(Buffer.data()));
+  return std::string(Buffer.data(), Utf8OffsetOf(std::string_view(Buffer.data(), Room - 1),
+                                                 size_t(std::max<LRESULT>(Characters, 0))));
 }
 
 void TCustomRichEdit::SetSelText(const std::string& Value) {
-  Perform(EM_REPLACESEL, TRUE, LPARAM(Value.c_str()));
+  const TSetTextValue Whole(Value);
+  Perform(EM_REPLACESEL, TRUE, Whole.LParam());
 }
 
 bool TCustomRichEdit::CanUndo() const {
@@ -96,7 +103,8 @@ int TCustomRichEdit::FindText(const std::string& SearchStr, int StartPos, int Le
   // The largest length searches to the end: the range stops at the largest position instead of
   // wrapping round to a negative one.
   const LONG End = LONG(std::min<int64_t>(int64_t(StartPos) + Length, INT32_MAX));
-  FINDTEXTA Find{{StartPos, End}, SearchStr.c_str()};
+  const TSetTextValue Whole(SearchStr);
+  FINDTEXTA Find{{StartPos, End}, Whole.Text()};
   WPARAM Flags = FR_DOWN;
   if (Options.Contains(stWholeWord)) Flags |= FR_WHOLEWORD;
   if (Options.Contains(stMatchCase)) Flags |= FR_MATCHCASE;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/forms/core/control.h"
 #include "platform/richedit/customrichedit.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -77,8 +79,10 @@ std::string TRichEditStrings::Get(int Index) const {
   // A range read has no size limit, so a long line comes whole.
   std::vector<char> Buffer(size_t(Length) * 4 + 1);
   TEXTRANGEA Range{{LONG(Start), LONG(Start + Length)}, Buffer.data()};
-  Send(FRichEdit, EM_GETTEXTRANGE, 0, LPARAM(&Range));
-  std::string Text(Buffer.data());
+  // The answer counts characters: a NUL in the line is one of them, not its end.
+  const LRESULT Characters = Send(FRichEdit, EM_GETTEXTRANGE, 0, LPARAM(&Range));
+  std::string Text(Buffer.data(), Utf8OffsetOf(std::string_view(Buffer.data(), Buffer.size() - 1),
+                                               size_t(std::max<LRESULT>(Characters, 0))));
   while (!Text.empty() && (Text.back() == '\r' || Text.back() == '\n')) Text.pop_back();
   return Text;
 }
@@ -89,7 +93,8 @@ void RichEditPutLine(TCustomRichEdit* RichEdit, int Index, const std::string& S)
   if (Start < 0) return;
   CHARRANGE Range{LONG(Start), LONG(Start + Send(RichEdit, EM_LINELENGTH, WPARAM(Start)))};
   Send(RichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
-  Send(RichEdit, EM_REPLACESEL, 0, LPARAM(S.c_str()));
+  const TSetTextValue Whole(S);
+  Send(RichEdit, EM_REPLACESEL, 0, Whole.LParam());
 }
 
 void RichEditInsertLine(TCustomRichEdit* RichEdit, int Index, const std::string& S) {
@@ -110,7 +115,8 @@ void RichEditInsertLine(TCustomRichEdit* RichEdit, int Index, const std::string&
   }
   CHARRANGE Range{LONG(Start), LONG(Start)};
   Send(RichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
-  Send(RichEdit, EM_REPLACESEL, 0, LPARAM(Text.c_str()));
+  const TSetTextValue Whole(Text);
+  Send(RichEdit, EM_REPLACESEL, 0, Whole.LParam());
 }
 
 void TRichEditStrings::Put(int Index, const std::string& S) {

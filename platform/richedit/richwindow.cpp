@@ -403,7 +403,8 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       InvalidateAll();
       return 0;
     case EM_REPLACESEL:
-      ReplaceSelectionFromUtf8(reinterpret_cast<const char*>(LParam), WParam != 0);
+      // The whole text the caller hands over, a NUL byte in it included.
+      ReplaceSelectionFromUtf8(MessageTextValue(reinterpret_cast<const char*>(LParam)), WParam != 0);
       EnsureCaretVisible();
       return 0;
     case EM_SCROLLCARET:

@@ -102,7 +102,7 @@ class TRichWindow final : public TRichEditorEvents {
   // highlight (rich text that names no highlight has none, so a highlight taken out of a
   // selection's rich text stays out).
   TRichCharFormat PieceBase();
-  bool ReplaceSelectionFromUtf8(const char* Text, bool CanUndo);
+  bool ReplaceSelectionFromUtf8(const std::string& Bytes, bool CanUndo);
   void SetFont(HFONT Font, bool Redraw);
 
   // ---- painting into another device context (richformatrange.cpp) --------------------------

@@ -233,8 +233,7 @@ LRESULT TRichWindow::GetTextRange(TEXTRANGEA* Range) {
   return LRESULT(Text.size());
 }
 
-bool TRichWindow::ReplaceSelectionFromUtf8(const char* Text, bool CanUndo) {
-  const std::string Bytes = Text ? Text : "";
+bool TRichWindow::ReplaceSelectionFromUtf8(const std::string& Bytes, bool CanUndo) {
   if (!FEditor.PlainText && LooksLikeRtf(Bytes)) {
     TRichDocument Piece(FEditor.DefaultFormat());
     if (ReadRtf(Bytes, PieceBase(), Piece)) return FEditor.ReplaceSelectionWithPiece(Piece, CanUndo);
@@ -244,7 +243,7 @@ bool TRichWindow::ReplaceSelectionFromUtf8(const char* Text, bool CanUndo) {
 
 LRESULT TRichWindow::FindText(WPARAM Flags, FINDTEXTA* Find, CHARRANGE* Found) {
   if (!Find || !Find->lpstrText) return -1;
-  const std::u32string What = Utf8ToUtf32(Find->lpstrText);
+  const std::u32string What = Utf8ToUtf32(MessageTextValue(Find->lpstrText));
   const int32_t Position = FEditor.Find(What, Find->chrg.cpMin, Find->chrg.cpMax, Flags);
   if (Found) *Found = Position < 0 ? CHARRANGE{-1, -1} : CHARRANGE{Position, Position + int32_t(What.size())};
   return Position;

@@ -110,7 +110,8 @@ class TRtfReader {
   bool ParagraphFormatWord(std::string_view Word, bool HasParameter, int Parameter);
   // A byte of text (a raw byte or a "\'hh").
   void TextByte(unsigned char Byte);
-  void TextChar(char32_t Code);
+  // A character of text; control characters are taken only when Escaped (see TextByte).
+  void TextChar(char32_t Code, bool Escaped = false);
   void FlushBytes();
   // A font name's letters: ASCII as itself, other bytes in runs through the entry's code page
   // (a double-byte name decodes only whole).
@@ -304,6 +305,14 @@ void TRtfReader::TextByte(unsigned char Byte) {
     }
     return;
   }
+  if (Byte < 0x20) {
+    // Only a "\'hh" gives a control byte here (raw ones are the source's layout): a control
+    // character of the text written out as such, which stays part of it. A NUL and bare line
+    // ends still are no text.
+    FlushBytes();
+    TextChar(Byte, Byte != 0 && Byte != '\n' && Byte != '\r');
+    return;
+  }
   if (Byte < 0x80) {
     // The second byte of a double-byte letter may lie in the ASCII range (in Japanese text a
     // backslash or a capital letter often does): it completes the run's letter instead of
@@ -367,11 +376,12 @@ void TRtfReader::FlushBytes() {
   for (char32_t Code : Decoded) TextChar(Code);
 }
 
-void TRtfReader::TextChar(char32_t Code) {
+void TRtfReader::TextChar(char32_t Code, bool Escaped) {
   if (State().Destination != TDestination::Text) return;
-  // Control characters other than tabs and line breaks are no text of a paragraph.
-  if ((Code < 0x20 && Code != U'\t' && Code != RichLineBreak) || (Code >= 0xD800 && Code < 0xE000) ||
-      Code > 0x10FFFF)
+  // Control characters other than tabs and line breaks are no text of a paragraph, unless
+  // written out as escaped bytes.
+  if ((Code < 0x20 && Code != U'\t' && Code != RichLineBreak && !Escaped) ||
+      (Code >= 0xD800 && Code < 0xE000) || Code > 0x10FFFF)
     return;
   if (FFormat < 0) FFormat = FPiece.Intern(State().Char);
   FCurrent.Text.push_back(Code);

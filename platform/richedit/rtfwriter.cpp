@@ -187,7 +187,18 @@ void TRtfWriter::WriteText(std::u32string_view Text) {
       Word("line");
       continue;
     }
-    if (Code < 0x20) continue;
+    if (Code < 0x20) {
+      // Other control characters come with plain text (a paste, a plain-text field) and are part
+      // of the user's words: they go as escaped bytes, which the reader takes back as text. A
+      // NUL and bare line ends are no text of a paragraph, there or here.
+      if (Code == 0 || Code == U'\n' || Code == U'\r') continue;
+      static const char Hex[] = "0123456789abcdef";
+      Delimit();
+      FOut += "\\'";
+      FOut += Hex[Code >> 4];
+      FOut += Hex[Code & 0x0F];
+      continue;
+    }
     Delimit();
     if (Code == U'\\' || Code == U'{' || Code == U'}') {
       FOut += '\\';

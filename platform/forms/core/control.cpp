@@ -392,7 +392,10 @@ std::string TControl::GetText() const {
 }
 
 std::string SetTextMessageValue(const TMessage& Message) {
-  const char* Text = reinterpret_cast<const char*>(Message.LParam);
+  return MessageTextValue(reinterpret_cast<const char*>(Message.LParam));
+}
+
+std::string MessageTextValue(const char* Text) {
   if (!Text) return std::string();
   if (GTextBeingSet && Text == GTextBeingSet->c_str()) return *GTextBeingSet;
   return Text;

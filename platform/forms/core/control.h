@@ -279,9 +279,13 @@ TCustomForm* ValidParentForm(const TControl* Control);
 // TSetTextValue holds it, the whole value is returned, so a text holding NUL bytes (a memo
 // field's value) reaches the control whole.
 std::string SetTextMessageValue(const TMessage& Message);
+// The same for any C string a message carries (EM_REPLACESEL's text, a search's text): the whole
+// value a TSetTextValue lends, else the string up to its first NUL (nullptr: empty).
+std::string MessageTextValue(const char* Text);
 
-// Hands Value over through WM_SETTEXT while the object lives: a message whose LParam is LParam()
-// reads as the whole of Value in SetTextMessageValue, NUL bytes and all. Nests: a handler may
+// Hands Value over through a message carrying a text (WM_SETTEXT, EM_REPLACESEL, EM_FINDTEXT)
+// while the object lives: a message whose text pointer is LParam() (or Text()) reads as the whole
+// of Value in SetTextMessageValue and MessageTextValue, NUL bytes and all. Nests: a handler may
 // pass on a text it built from the one it was handed.
 class TSetTextValue {
  public:
@@ -290,6 +294,7 @@ class TSetTextValue {
   TSetTextValue(const TSetTextValue&) = delete;
   TSetTextValue& operator=(const TSetTextValue&) = delete;
   LPARAM LParam() const { return LPARAM(FValue.c_str()); }
+  const char* Text() const { return FValue.c_str(); }
 
  private:
   const std::string& FValue;

@@ -136,7 +136,8 @@ std::string TCustomEdit::SelText() const {
 }
 
 void TCustomEdit::SetSelText(const std::string& Value) {
-  Perform(EM_REPLACESEL, 0, LPARAM(Value.c_str()));
+  const TSetTextValue Whole(Value);
+  Perform(EM_REPLACESEL, 0, Whole.LParam());
 }
 
 bool TCustomEdit::CanUndo() const {
@@ -496,8 +497,7 @@ void TCustomEdit::EditMessage(TMessage& Message) {
       return;
     case EM_REPLACESEL: {
       if (RefuseIfReadOnly()) return;
-      const char* Text = reinterpret_cast<const char*>(Message.LParam);
-      Edited(FBuffer.Insert(std::string(Text ? Text : "")));
+      Edited(FBuffer.Insert(MessageTextValue(reinterpret_cast<const char*>(Message.LParam))));
       if (!Message.WParam) FBuffer.ClearUndo();
       return;
     }

@@ -197,6 +197,11 @@ TEST_F(KvRichEdit, ContentSurvivesTheWindowMadeAgain) {
   Edit->SetOleOptions({});
   EXPECT_EQ(Edit->Text(), "plain {words} \\par");
   EXPECT_TRUE(Edit->PlainText());
+  // Every character of its words comes back, the control characters of a pasted or stored text
+  // (a form feed, an escape) too.
+  Edit->SetText("page\fnext \x1b[1m end");
+  Edit->SetOleOptions({reoDisableOLE});
+  EXPECT_EQ(Edit->Text(), "page\fnext \x1b[1m end");
 }
 
 TEST_F(KvRichEdit, RemovingTheHighlightLeavesEscapedTextAlone) {

@@ -422,6 +422,48 @@ TEST_F(KvRichForm, TheParagraphDialogsAlignmentShowsOnTheFormatBar) {
   EXPECT_TRUE(Result);
 }
 
+// What the editor's own popup menu does to the paragraph shows at once on the format bar and
+// the ruler, as the same command from the bars or the main menu does: the caret stays where it
+// was, so no selection change tells them.
+TEST_F(KvRichForm, TheEditorsPopupMenuKeepsTheBarsUpToDate) {
+  Edit->SetText("one two");
+  int MarkerBefore = 0;
+  Run({[&](TkvRichEditForm& F) {
+         ASSERT_FALSE(F.BulletButton->Down());
+         MarkerBefore = F.Ruler->LeftIndentIcon->Left();
+         // The caret at the line's start, where the menu is then asked for a second later (no
+         // double click): the right click finds the caret's place again, before and after the
+         // bullet moved the words, so no selection change follows the menu's command.
+         const POINT At = FormsTest::ScreenPointOf(F.RichEdit1, 3, 10);
+         InjectMouseMove(At.x, At.y);
+         InjectMouseButton(VK_LBUTTON, true, At.x, At.y);
+         InjectMouseButton(VK_LBUTTON, false, At.x, At.y);
+       },
+       [](TkvRichEditForm& F) {
+         const POINT At = FormsTest::ScreenPointOf(F.RichEdit1, 3, 10);
+         InjectMouseButton(VK_RBUTTON, true, At.x, At.y);
+         InjectMouseButton(VK_RBUTTON, false, At.x, At.y);
+       },
+       [](TkvRichEditForm& F) {
+         TPopupMenu* Menu = F.RichEdit1->DefaultPopupMenu();
+         TMenuItem* Bullet = nullptr;
+         for (int Index = 0; Index < Menu->Items()->Count(); ++Index)
+           if (Menu->Items()->Items(Index)->Caption() == "&Bullet Style")
+             Bullet = Menu->Items()->Items(Index);
+         ASSERT_NE(Bullet, nullptr);
+         ClickEntry(Menu->Window(), Bullet);
+       },
+       [&](TkvRichEditForm& F) {
+         EXPECT_EQ(F.RichEdit1->Paragraph()->Numbering(), nsBullet);
+         EXPECT_TRUE(F.BulletButton->Down());
+         EXPECT_TRUE(F.BulletStyle1->Checked());
+         // The hanging indent of the bullet puts the left-indent marker half an inch in.
+         EXPECT_EQ(F.Ruler->LeftIndentIcon->Left(), MarkerBefore + 48);
+         F.RichEdit1->SetModified(false);
+         F.Exit1->Click();
+       }});
+}
+
 TEST_F(KvRichForm, ColourMenuDrawsSwatchesAndColoursTheSelection) {
   Edit->SetText("colour");
   Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);

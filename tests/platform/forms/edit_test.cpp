@@ -442,6 +442,20 @@ TEST_F(EditTest, EditMessagesAsHostsSendThem) {
   EXPECT_EQ(SendMessageA(Edit->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS, DLGC_WANTCHARS);
 }
 
+// A text the program puts in place of the selection may hold a NUL byte (a memo field's
+// value): it goes in whole.
+TEST_F(EditTest, ASelectedTextReplacedByOneHoldingANulTakesItWhole) {
+  const std::string Nul("a\0b", 3);
+  Edit->SetText("one two");
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(3);
+  Edit->SetSelText(Nul);
+  EXPECT_EQ(Edit->Text(), "one " + Nul);
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(3);
+  EXPECT_EQ(Edit->SelText(), Nul);
+}
+
 TEST_F(EditTest, MouseSelectsAndTheCaretFollows) {
   Edit->SetText("alpha beta gamma");
   auto XOf = [&](int Index) {

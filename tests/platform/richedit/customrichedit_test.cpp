@@ -170,6 +170,35 @@ TEST_F(CustomRichEdit, EventsComeFromTheWindow) {
   EXPECT_EQ(Asked, 1);
 }
 
+// A text may hold a NUL byte (a memo field's value, a pasted or loaded text): what the program
+// writes and reads through the selection and the lines, and what it searches for, passes whole.
+TEST_F(CustomRichEdit, TextsHoldingANulPassWhole) {
+  const std::string Nul("a\0b", 3);
+  Edit->SetText("one two");
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(3);
+  Edit->SetSelText(Nul + "c");
+  EXPECT_EQ(Edit->Text(), "one " + Nul + "c");
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(3);
+  EXPECT_EQ(Edit->SelText(), Nul);
+  Edit->SetSelLength(0);
+  EXPECT_EQ(Edit->SelText(), "");
+
+  TStrings& Lines = *Edit->Lines();
+  Lines.Put(0, Nul);
+  Lines.Insert(1, "x" + Nul);
+  Lines.Insert(0, Nul + "y");
+  EXPECT_EQ(Edit->Text(), Nul + "y\r\n" + Nul + "\r\nx" + Nul);
+  EXPECT_EQ(Lines.Count(), 3);
+  EXPECT_EQ(Lines[0], Nul + "y");
+  EXPECT_EQ(Lines[2], "x" + Nul);
+
+  EXPECT_EQ(Edit->FindText(Nul, 1, 100, {}), 5);
+  EXPECT_EQ(Edit->FindText("x" + Nul, 0, 100, {}), 9);
+  EXPECT_EQ(Edit->FindText(Nul + "c", 0, 100, {}), -1);
+}
+
 TEST_F(CustomRichEdit, FindsForwardAndFormats) {
   Edit->SetText("One two one TWO");
   EXPECT_EQ(Edit->FindText("two", 0, 15, {}), 4);

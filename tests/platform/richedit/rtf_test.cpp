@@ -198,4 +198,26 @@ TEST(RtfWriter, OwnDocumentsReadBackUnchanged) {
   EXPECT_EQ(Dump(FromRtf(WriteRtf(Piece))), Dump(Piece));
 }
 
+// Plain text taken in (a paste, a plain-text field, the words of a plain-text control) may hold
+// control characters. Saved as rich text and read back they are all still there, written as
+// escaped bytes so the output stays 7-bit text; a NUL, which rich text does not carry, is left
+// out rather than written raw.
+TEST(RtfWriter, ControlCharactersOfPlainTextReadBack) {
+  TRichDocument Document;
+  Document.Replace(0, 0, RichTextFromPlain(U"form\ffeed\r\x1b[1mbold\x1b[0m\ttab\vline\x07\x01\x1f end"), 0);
+  const std::string Rtf = WriteRtf(Document);
+  EXPECT_EQ(Dump(FromRtf(Rtf)), Dump(Document)) << Rtf;
+  EXPECT_NE(Rtf.find("\\'0c"), std::string::npos) << Rtf;
+  for (char Byte : Rtf) {
+    EXPECT_LT(static_cast<unsigned char>(Byte), 0x80);
+    EXPECT_TRUE(static_cast<unsigned char>(Byte) >= 0x20 || Byte == '\r' || Byte == '\n') << int(Byte);
+  }
+
+  TRichDocument Nul;
+  Nul.Replace(0, 0, std::u32string(U"a\0b", 3), 0);
+  const std::string Written = WriteRtf(Nul);
+  EXPECT_EQ(Written.find('\0'), std::string::npos);
+  EXPECT_EQ(Dump(FromRtf(Written)), "[a1]<Arial 200>ab\n");
+}
+
 }  // namespace
