@@ -295,6 +295,57 @@ TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   EXPECT_TRUE(Grid->InplaceEditor()->Visible());
 }
 
+// A grid that may no longer show its cell controls (row selection, no editing, read-only) lets
+// go of the picker it showed, also one that had the focus or was dropped down: the picker shows
+// nowhere afterwards and the keys typed next edit no date.
+TEST_F(GridControlsTest, TheGridLetsGoOfItsPickerWhenItMayNoLongerShowIt) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  MakeGridWithEdit();
+  const TkvDBGridOptions Saved = Grid->Options();
+  const TCase Cases[] = {
+      {"row selection", [&] { Grid->SetOptions(Saved + dgRowSelect); }},
+      {"no editing", [&] { Grid->SetOptions(Saved - dgEditing); }},
+      {"read-only", [&] { Grid->SetReadOnly(true); }},
+  };
+  for (const auto& Case : Cases) {
+    for (const int Focus : {0, 1, 2}) {  // the grid, the picker, the picker dropped down
+      SCOPED_TRACE(std::string(Case.Name) + (Focus == 0   ? ""
+                                             : Focus == 1 ? ", picker focused"
+                                                          : ", dropped down"));
+      Grid->SetReadOnly(false);
+      Grid->SetOptions(Saved);
+      Set->First();
+      Grid->SetFocus();
+      Grid->MoveToColumn(2);
+      Paint();
+      TkvDBCustomDateTimePicker* Picker = Grid->DateTimePicker();
+      ASSERT_TRUE(Picker && Picker->Visible());
+      if (Focus > 0) {
+        Picker->SetFocus();
+        Pump();
+      }
+      if (Focus == 2) {
+        Picker->DropDown();
+        Pump();
+      }
+      Case.Change();
+      Grid->Invalidate();
+      Pump();
+      Paint();
+      EXPECT_FALSE(Picker->Visible());
+      EXPECT_FALSE(Picker->GetDroppedDown());
+      EXPECT_EQ(Grid->CellControl(), nullptr);
+      InjectText(U"5");
+      Pump();
+      EXPECT_EQ(Set->State(), dsBrowse) << "a key typed next edits nothing";
+      if (Set->State() != dsBrowse) Set->Cancel();
+    }
+  }
+}
+
 TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   auto* Notes = new TMemoryDataSet(Form);
   Notes->FieldDefs()->Add("Title", ftString, 10);
