@@ -125,9 +125,16 @@ void TkvDBGrid::UnselectAll() {
 void TkvDBGrid::UnselectRecords(const TBookmark& From, const TBookmark& To) {
   TDataSet* DataSet = DataLink()->DataSet();
   if (!DataSet) return;
-  // On or after From and on or before To; a refused record stays and the walk goes on.
+  // On or after From and on or before To; a refused record stays and the walk goes on. A record
+  // a filter hides lies in no range of the records shown: it keeps its selection, as the filter
+  // leaves it selected, for when the filter goes.
+  const bool Hiding = DataSet->Filtered();
   for (size_t Index = 0; Index < FSelectedBookmarks.size();) {
     const TBookmark& Selected = FSelectedBookmarks[Index];
+    if (Hiding && !DataSet->BookmarkValid(Selected)) {
+      ++Index;
+      continue;
+    }
     const int AfterFrom = DataSet->CompareBookmarks(Selected, From);
     const int BeforeTo = DataSet->CompareBookmarks(To, Selected);
     if (AfterFrom != -1 && BeforeTo != -1 && AcceptSelection(false))
