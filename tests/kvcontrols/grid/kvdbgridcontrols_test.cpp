@@ -346,6 +346,57 @@ TEST_F(GridControlsTest, TheGridLetsGoOfItsPickerWhenItMayNoLongerShowIt) {
   }
 }
 
+// The controls laid over a cell hand the grid's OnKeyPress and OnKeyDown the keys typed into
+// them: a handler that frees the grid there (and the controls inside it with it) ends the key.
+TEST_F(GridControlsTest, AGridFreedByItsKeyHandlerFromACellControlEndsTheKey) {
+  struct TCase {
+    const char* Name;
+    int Column;
+    int Key;
+    char32_t Character;
+    bool OnKeyDown;
+  };
+  const TCase Cases[] = {
+      {"a letter typed into the edit", 0, 'X', U'x', false},
+      {"F2 in the edit", 0, VK_F2, 0, true},
+      {"Enter in the edit", 0, VK_RETURN, U'\r', true},
+      {"a digit typed into the picker", 2, '5', U'5', false},
+      {"Enter in the picker", 2, VK_RETURN, U'\r', true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeGridWithEdit();
+    Grid->MoveToColumn(Case.Column);
+    Paint();
+    TWinControl* Control = Grid->CellControl();
+    ASSERT_NE(Control, nullptr);
+    Control->SetFocus();
+    Pump();
+    ASSERT_TRUE(Control->Focused());
+    auto FreeGrid = [&] {
+      Grid->Free();
+      Grid = nullptr;
+    };
+    if (Case.OnKeyDown)
+      Grid->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) {
+        if (Key == Case.Key) FreeGrid();
+      });
+    else
+      Grid->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t& Key) {
+        if (Key == Case.Character) FreeGrid();
+      });
+    if (Case.Character)
+      InjectKeyStroke(Case.Key, std::u32string(1, Case.Character));
+    else
+      InjectKeyStroke(Case.Key);
+    Pump();
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->RecordCount(), 5);
+    if (TComponent* Left = Form->FindComponent("NameEdit")) Left->Free();
+    Pump();
+  }
+}
+
 TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   auto* Notes = new TMemoryDataSet(Form);
   Notes->FieldDefs()->Add("Title", ftString, 10);
