@@ -375,6 +375,17 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   }
   TkvCustomDBGrid::KeyDown(Key, Shift);
   if (Key == 0 || !DataLink()->Active() || !CanGridAcceptKey(Key, Shift)) return;
+  // F2 on a rich-text cell is its rich edit's (which opens its own editor): the memo dialog would
+  // show the stored codes. Only a rich-text cell without such a control falls to the dialog.
+  if (Key == VK_F2 && (CanEditGrid() || IsMemoCell(Col(), Row()))) {
+    const TkvCacheColInfoItem* Cache = ColumnCache(Col());
+    TWinControl* Control = FindControlForCell(Col(), Row());
+    if (Cache && Cache->CellKind == TkvCellKind::RichEdit && Control && Control->HandleAllocated()) {
+      Control->Perform(WM_KEYDOWN, VK_F2, 0);
+      InvalidateCell(Col(), Row());
+      return;
+    }
+  }
   if (Key == VK_F2 && IsMemoCell(Col(), Row())) {
     ExecuteCellMemo();
     return;

@@ -17,6 +17,7 @@
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"
+#include "kvcontrols/grid/kvricheditdb.h"
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/graphics/bitmap.h"
@@ -395,6 +396,32 @@ TEST_F(GridControlsTest, AGridFreedByItsKeyHandlerFromACellControlEndsTheKey) {
     if (TComponent* Left = Form->FindComponent("NameEdit")) Left->Free();
     Pump();
   }
+}
+
+// F2 on a rich-text cell whose RichEdit entry names a rich edit of the form goes to that control
+// (which opens its own editor), not to the plain memo dialog that would show the stored codes.
+TEST_F(GridControlsTest, F2OnARichTextCellGoesToItsRichEdit) {
+  TMemoryDataSet* Notes = MakeGridOfRichNotes();
+  Notes->AppendRecord({"One", "plain words"});
+  auto* Rich = new TkvDBRichEdit(Form);
+  Rich->SetName("BodyEdit");
+  Rich->SetParent(Form);
+  Rich->SetBounds(10, 300, 100, 40);
+  Grid->ControlType()->Clear();
+  Grid->ControlType()->Add("Body;RichEdit;BodyEdit");
+  Grid->SizeColumns();
+  // The memo dialog and the rich edit's own editor would run modally; switched off, the key
+  // reaching either does nothing more.
+  Grid->SetMemoAttributes(Grid->MemoAttributes() + mDisableDialog);
+  Rich->SetPopupOptions(Rich->PopupOptions() - rpoPopupEdit);
+  int F2Seen = 0;
+  Rich->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) { F2Seen += Key == VK_F2; });
+  Grid->SetFocus();
+  Grid->MoveToColumn(1);
+  Paint();
+  ASSERT_TRUE(Grid->HasCellControl(Grid->Col(), Grid->Row()));
+  Press(VK_F2);
+  EXPECT_EQ(F2Seen, 1);
 }
 
 TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
