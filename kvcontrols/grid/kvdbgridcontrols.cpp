@@ -255,6 +255,13 @@ void TkvDBGrid::ShowCellControl() {
       return;
     }
   }
+  // A grid changed meanwhile to one that shows no cell controls (rows selected whole, no editing,
+  // read-only) lets go of the one it showed, also of a focused or dropped-down one: shown again
+  // beside the grid it would still take keys and edit the record.
+  if (FCellControl && !MayShowControl(FCellControl)) {
+    HideCellControl();
+    if (!HoldsFocus(FCellControl)) FCellControl = nullptr;
+  }
   if (!FCellControl) {
     if (EditorFocused) Editor->Invalidate();
     return;

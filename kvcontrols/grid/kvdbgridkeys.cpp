@@ -455,7 +455,15 @@ void TkvCustomDBGrid::KeyPress(char32_t& Key) {
   const bool Enter = Key == 13;
   const bool AlwaysEditor = FOptions.Contains(dgAlwaysShowEditor);
   if (Enter && !AlwaysEditor && FDataLink->Active()) FDataLink->UpdateRecord();
-  TCustomGrid::KeyPress(Key);
+  {
+    // OnKeyPress runs in there and may free the grid: the key is spent then.
+    const TObjectProtector Protect(this);
+    TCustomGrid::KeyPress(Key);
+    if (!Protect.Alive()) {
+      Key = 0;
+      return;
+    }
+  }
   if (!Enter || AlwaysEditor) return;
   const bool CanShow = CanEditShow();
   if (!CanShow && EditorMode()) HideEditor();

@@ -125,9 +125,16 @@ void TkvDBGrid::UnselectAll() {
 void TkvDBGrid::UnselectRecords(const TBookmark& From, const TBookmark& To) {
   TDataSet* DataSet = DataLink()->DataSet();
   if (!DataSet) return;
-  // On or after From and on or before To; a refused record stays and the walk goes on.
+  // On or after From and on or before To; a refused record stays and the walk goes on. A record
+  // a filter hides lies in no range of the records shown: it keeps its selection, as the filter
+  // leaves it selected, for when the filter goes.
+  const bool Hiding = DataSet->Filtered();
   for (size_t Index = 0; Index < FSelectedBookmarks.size();) {
     const TBookmark& Selected = FSelectedBookmarks[Index];
+    if (Hiding && !DataSet->BookmarkValid(Selected)) {
+      ++Index;
+      continue;
+    }
     const int AfterFrom = DataSet->CompareBookmarks(Selected, From);
     const int BeforeTo = DataSet->CompareBookmarks(To, Selected);
     if (AfterFrom != -1 && BeforeTo != -1 && AcceptSelection(false))
@@ -368,6 +375,17 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   }
   TkvCustomDBGrid::KeyDown(Key, Shift);
   if (Key == 0 || !DataLink()->Active() || !CanGridAcceptKey(Key, Shift)) return;
+  // F2 on a rich-text cell is its rich edit's (which opens its own editor): the memo dialog would
+  // show the stored codes. Only a rich-text cell without such a control falls to the dialog.
+  if (Key == VK_F2 && (CanEditGrid() || IsMemoCell(Col(), Row()))) {
+    const TkvCacheColInfoItem* Cache = ColumnCache(Col());
+    TWinControl* Control = FindControlForCell(Col(), Row());
+    if (Cache && Cache->CellKind == TkvCellKind::RichEdit && Control && Control->HandleAllocated()) {
+      Control->Perform(WM_KEYDOWN, VK_F2, 0);
+      InvalidateCell(Col(), Row());
+      return;
+    }
+  }
   if (Key == VK_F2 && IsMemoCell(Col(), Row())) {
     ExecuteCellMemo();
     return;

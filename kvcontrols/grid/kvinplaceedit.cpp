@@ -117,6 +117,18 @@ void TkvInplaceEdit::Dispatch(TMessage& Message) {
   TInplaceEdit::Dispatch(Message);
 }
 
+void TkvInplaceEdit::GridKeyDown(WORD& Key, TShiftState Shift, bool TakeFocus) {
+  if (!FDBGrid) return;
+  // The grid's enter and key handlers may free it (this editor goes with it once its key is
+  // handled): the grid is forgotten then and the key goes no further.
+  const TObjectProtector Protect(FDBGrid);
+  if (TakeFocus) FDBGrid->SetFocus();
+  if (Protect.Alive()) FDBGrid->KeyDown(Key, Shift);
+  if (Protect.Alive()) return;
+  FDBGrid = nullptr;
+  FGrid = nullptr;
+}
+
 void TkvInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
   // Right to left the arrows still leave the text for the grid at its ends (or with Ctrl).
   if (FDBGrid && UseRightToLeftReading() && FDBGrid->Options().Contains(dgAlwaysShowEditor) &&
@@ -127,17 +139,14 @@ void TkvInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     const bool AtLeft = Start == 0 && (Stop == 0 || Stop == Length);
     const bool AtRight = (Start == 0 || Start == Stop) && Stop == Length;
     if (Ctrl || (Key == VK_LEFT ? AtLeft : AtRight)) {
-      FDBGrid->KeyDown(Key, Shift);
+      GridKeyDown(Key, Shift, false);
       Key = 0;
       return;
     }
   }
   const bool EnterToTab = FDBGrid && FDBGrid->KeyOptions().Contains(dgEnterToTab);
   if ((Key == VK_RETURN && EnterToTab) || (Key == VK_DELETE && Shift.Contains(ssCtrl))) {
-    if (FDBGrid) {
-      FDBGrid->SetFocus();
-      FDBGrid->KeyDown(Key, Shift);
-    }
+    GridKeyDown(Key, Shift, true);
     Key = 0;
     Invalidate();
     return;
@@ -148,6 +157,8 @@ void TkvInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
 void TkvInplaceEdit::KeyUp(WORD& Key, TShiftState Shift) {
   if (Key == VK_RETURN && FDBGrid && FDBGrid->KeyOptions().Contains(dgEnterToTab)) Key = VK_TAB;
   TInplaceEdit::KeyUp(Key, Shift);
+  // A key-up handler that freed the grid left the editor without one (and the key spent).
+  if (!FGrid) FDBGrid = nullptr;
   if (Key == VK_DELETE && FDBGrid && FDBGrid->OnCheckValue) IsTextValid(Text());
 }
 
@@ -167,6 +178,7 @@ void TkvInplaceEdit::KeyPress(char32_t& Key) {
   }
   if (MaskKeyPress(Key)) return;
   TInplaceEdit::KeyPress(Key);
+  if (!FGrid) FDBGrid = nullptr;
 }
 
 bool TkvInplaceEdit::MaskKeyPress(char32_t& Key) {

@@ -59,6 +59,8 @@ class TkvInplaceEdit : public TInplaceEdit {
   // Types Key through the mask; True when the key was dealt with here (Key is then 0).
   bool MaskKeyPress(char32_t& Key);
   void ReportCheck(bool Passed);
+  // Hands Key to the grid's key handling (after giving it the focus with TakeFocus).
+  void GridKeyDown(WORD& Key, TShiftState Shift, bool TakeFocus);
   // A grid laid out from the right has its editor's lines start at the right, as its cells
   // show their text.
   bool ReadsFromRight() const;

@@ -722,7 +722,12 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
   bool Handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+  if (OnMouseWheel) {
+    // A handler that frees the control takes the turn with it.
+    const TObjectProtector Protect(this);
+    OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    if (!Protect.Alive()) return true;
+  }
   if (Handled) return true;
   // Turns come in WHEEL_DELTA units; finer wheels add up until a whole unit is reached.
   FWheelAccumulator += WheelDelta;

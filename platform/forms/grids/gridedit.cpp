@@ -246,8 +246,18 @@ bool TInplaceEdit::CaretAtEnd() const {
   return (Start == 0 || Start == Stop) && Stop == CodePointCount(Text());
 }
 
+bool TInplaceEdit::GridFreedBy(const TObjectProtector& Protect) {
+  if (Protect.Alive()) return false;
+  FGrid = nullptr;
+  return true;
+}
+
 void TInplaceEdit::SendToGrid(WORD& Key, TShiftState Shift) {
-  if (FGrid) FGrid->KeyDown(Key, Shift);
+  if (FGrid) {
+    const TObjectProtector Protect(FGrid);
+    FGrid->KeyDown(Key, Shift);
+    GridFreedBy(Protect);
+  }
   Key = 0;
 }
 
@@ -293,8 +303,16 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TInplaceEdit::KeyPress(char32_t& Key) {
-  // The grid sees every character first (Enter ends editing there).
-  if (FGrid) FGrid->KeyPress(Key);
+  // The grid sees every character first (Enter ends editing there). Its OnKeyPress may free it,
+  // and this editor with it once the key is handled: the key is spent then.
+  if (FGrid) {
+    const TObjectProtector Protect(FGrid);
+    FGrid->KeyPress(Key);
+    if (GridFreedBy(Protect)) {
+      Key = 0;
+      return;
+    }
+  }
   if (Key >= 32 && Key != 127 && FGrid && !FGrid->CanEditAcceptKey(Key)) {
     Key = 0;
     MessageBeep(0);
@@ -322,15 +340,25 @@ void TInplaceEdit::KeyPress(char32_t& Key) {
 }
 
 void TInplaceEdit::KeyUp(WORD& Key, TShiftState Shift) {
-  if (FGrid) FGrid->KeyUp(Key, Shift);
+  if (!FGrid) return;
+  const TObjectProtector Protect(FGrid);
+  FGrid->KeyUp(Key, Shift);
+  if (GridFreedBy(Protect)) Key = 0;
 }
 
 void TInplaceEdit::DblClick() {
-  if (FGrid) FGrid->DblClick();
+  if (!FGrid) return;
+  const TObjectProtector Protect(FGrid);
+  FGrid->DblClick();
+  GridFreedBy(Protect);
 }
 
 bool TInplaceEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
-  return FGrid ? FGrid->DoMouseWheel(Shift, WheelDelta, MousePos) : false;
+  if (!FGrid) return false;
+  // The grid turns its records after its OnMouseWheel, which may free it: the turn is spent then.
+  const TObjectProtector Protect(FGrid);
+  const bool Handled = FGrid->DoMouseWheel(Shift, WheelDelta, MousePos);
+  return GridFreedBy(Protect) || Handled;
 }
 
 void TInplaceEdit::Dispatch(TMessage& Message) {

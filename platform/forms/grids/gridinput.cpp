@@ -439,7 +439,15 @@ void TCustomGrid::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TCustomGrid::KeyPress(char32_t& Key) {
-  TCustomControl::KeyPress(Key);
+  {
+    // OnKeyPress may free the grid: Enter then toggles no editor of it.
+    const TObjectProtector Protect(this);
+    TCustomControl::KeyPress(Key);
+    if (!Protect.Alive()) {
+      Key = 0;
+      return;
+    }
+  }
   // Without an always-shown editor, Enter switches editing on and off.
   if (!FOptions.Contains(goAlwaysShowEditor) && Key == 13) {
     if (FEditorMode)

@@ -454,6 +454,9 @@ class TInplaceEdit : public TCustomMaskEdit {
 
  private:
   void SendToGrid(WORD& Key, TShiftState Shift);
+  // After a call into the grid under Protect: true when a handler freed the grid meanwhile, which
+  // is then forgotten (it goes when Protect ends, and this editor, its component, with it).
+  bool GridFreedBy(const TObjectProtector& Protect);
   bool CaretAtStart() const;
   bool CaretAtEnd() const;
 };

@@ -17,6 +17,7 @@
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"
+#include "kvcontrols/grid/kvricheditdb.h"
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/graphics/bitmap.h"
@@ -293,6 +294,134 @@ TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   Press(VK_F2);
   ASSERT_NE(Grid->InplaceEditor(), nullptr);
   EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+}
+
+// A grid that may no longer show its cell controls (row selection, no editing, read-only) lets
+// go of the picker it showed, also one that had the focus or was dropped down: the picker shows
+// nowhere afterwards and the keys typed next edit no date.
+TEST_F(GridControlsTest, TheGridLetsGoOfItsPickerWhenItMayNoLongerShowIt) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  MakeGridWithEdit();
+  const TkvDBGridOptions Saved = Grid->Options();
+  const TCase Cases[] = {
+      {"row selection", [&] { Grid->SetOptions(Saved + dgRowSelect); }},
+      {"no editing", [&] { Grid->SetOptions(Saved - dgEditing); }},
+      {"read-only", [&] { Grid->SetReadOnly(true); }},
+  };
+  for (const auto& Case : Cases) {
+    for (const int Focus : {0, 1, 2}) {  // the grid, the picker, the picker dropped down
+      SCOPED_TRACE(std::string(Case.Name) + (Focus == 0   ? ""
+                                             : Focus == 1 ? ", picker focused"
+                                                          : ", dropped down"));
+      Grid->SetReadOnly(false);
+      Grid->SetOptions(Saved);
+      Set->First();
+      Grid->SetFocus();
+      Grid->MoveToColumn(2);
+      Paint();
+      TkvDBCustomDateTimePicker* Picker = Grid->DateTimePicker();
+      ASSERT_TRUE(Picker && Picker->Visible());
+      if (Focus > 0) {
+        Picker->SetFocus();
+        Pump();
+      }
+      if (Focus == 2) {
+        Picker->DropDown();
+        Pump();
+      }
+      Case.Change();
+      Grid->Invalidate();
+      Pump();
+      Paint();
+      EXPECT_FALSE(Picker->Visible());
+      EXPECT_FALSE(Picker->GetDroppedDown());
+      EXPECT_EQ(Grid->CellControl(), nullptr);
+      InjectText(U"5");
+      Pump();
+      EXPECT_EQ(Set->State(), dsBrowse) << "a key typed next edits nothing";
+      if (Set->State() != dsBrowse) Set->Cancel();
+    }
+  }
+}
+
+// The controls laid over a cell hand the grid's OnKeyPress and OnKeyDown the keys typed into
+// them: a handler that frees the grid there (and the controls inside it with it) ends the key.
+TEST_F(GridControlsTest, AGridFreedByItsKeyHandlerFromACellControlEndsTheKey) {
+  struct TCase {
+    const char* Name;
+    int Column;
+    int Key;
+    char32_t Character;
+    bool OnKeyDown;
+  };
+  const TCase Cases[] = {
+      {"a letter typed into the edit", 0, 'X', U'x', false},
+      {"F2 in the edit", 0, VK_F2, 0, true},
+      {"Enter in the edit", 0, VK_RETURN, U'\r', true},
+      {"a digit typed into the picker", 2, '5', U'5', false},
+      {"Enter in the picker", 2, VK_RETURN, U'\r', true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeGridWithEdit();
+    Grid->MoveToColumn(Case.Column);
+    Paint();
+    TWinControl* Control = Grid->CellControl();
+    ASSERT_NE(Control, nullptr);
+    Control->SetFocus();
+    Pump();
+    ASSERT_TRUE(Control->Focused());
+    auto FreeGrid = [&] {
+      Grid->Free();
+      Grid = nullptr;
+    };
+    if (Case.OnKeyDown)
+      Grid->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) {
+        if (Key == Case.Key) FreeGrid();
+      });
+    else
+      Grid->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t& Key) {
+        if (Key == Case.Character) FreeGrid();
+      });
+    if (Case.Character)
+      InjectKeyStroke(Case.Key, std::u32string(1, Case.Character));
+    else
+      InjectKeyStroke(Case.Key);
+    Pump();
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->RecordCount(), 5);
+    if (TComponent* Left = Form->FindComponent("NameEdit")) Left->Free();
+    Pump();
+  }
+}
+
+// F2 on a rich-text cell whose RichEdit entry names a rich edit of the form goes to that control
+// (which opens its own editor), not to the plain memo dialog that would show the stored codes.
+TEST_F(GridControlsTest, F2OnARichTextCellGoesToItsRichEdit) {
+  TMemoryDataSet* Notes = MakeGridOfRichNotes();
+  Notes->AppendRecord({"One", "plain words"});
+  auto* Rich = new TkvDBRichEdit(Form);
+  Rich->SetName("BodyEdit");
+  Rich->SetParent(Form);
+  Rich->SetBounds(10, 300, 100, 40);
+  Grid->ControlType()->Clear();
+  Grid->ControlType()->Add("Body;RichEdit;BodyEdit");
+  Grid->SizeColumns();
+  // The memo dialog and the rich edit's own editor would run modally; switched off, the key
+  // reaching either does nothing more.
+  Grid->SetMemoAttributes(Grid->MemoAttributes() + mDisableDialog);
+  Rich->SetPopupOptions(Rich->PopupOptions() - rpoPopupEdit);
+  int F2Seen = 0;
+  Rich->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) { F2Seen += Key == VK_F2; });
+  Grid->SetFocus();
+  Grid->MoveToColumn(1);
+  Paint();
+  ASSERT_TRUE(Grid->HasCellControl(Grid->Col(), Grid->Row()));
+  Press(VK_F2);
+  EXPECT_EQ(F2Seen, 1);
 }
 
 TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kvcontrols/grid/kvinplaceedit.h"
 #include "platform/forms/core/clipboard.h"
 #include "platform/user/input.h"
@@ -619,6 +621,81 @@ TEST_F(GridKeysTest, AGridFreedByItsKeyHandlerLeavesTheRecordsAlone) {
     EXPECT_EQ(Set->State(), dsBrowse);
     EXPECT_EQ(Set->RecordCount(), 3);
     EXPECT_EQ(Name(), "Name2");
+  }
+}
+
+// OnKeyPress sees the characters typed on the grid and in its editor before either acts on them: a
+// handler that frees the grid there ends the key, whether it came to the grid or to the editor.
+TEST_F(GridKeysTest, AGridFreedByItsKeyPressHandlerEndsTheKey) {
+  struct TCase {
+    const char* Name;
+    const char32_t* TypedFirst;  // typed before the handler is set (opens the editor)
+    char32_t Key;
+  };
+  const TCase Cases[] = {
+      {"Enter on the grid would open the editor", U"", U'\r'},
+      {"Enter in the editor would close it", U"ab", U'\r'},
+      {"a letter in the editor would join its text", U"ab", U'x'},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FocusedGrid(3);
+    Type(Case.TypedFirst);
+    Grid->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t& Key) {
+      if (Key != Case.Key) return;
+      Grid->Free();
+      Grid = nullptr;
+    });
+    if (Case.Key == U'\r')
+      Press(VK_RETURN);
+    else
+      Type(std::u32string(1, Case.Key));
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->RecordCount(), 3);
+  }
+}
+
+// The editor hands its key releases and wheel turns to the grid's handlers too; one that frees
+// the grid leaves the editor nothing more to do with it.
+TEST_F(GridKeysTest, AGridFreedByAHandlerItsEditorCalledIsNotUsedAfter) {
+  struct TCase {
+    const char* Name;
+    std::function<void(std::function<void()>)> SetHandler;
+    std::function<void()> Act;
+  };
+  const TCase Cases[] = {
+      {"OnKeyUp of Delete",
+       [&](std::function<void()> FreeGrid) {
+         Grid->OnCheckValue = TkvValidateEvent([](TObject*, bool) {});
+         Grid->OnKeyUp = TKeyEvent([FreeGrid](TObject*, WORD& Key, TShiftState) {
+           if (Key == VK_DELETE) FreeGrid();
+         });
+       },
+       [&] { Press(VK_DELETE); }},
+      {"OnMouseWheel",
+       [&](std::function<void()> FreeGrid) {
+         Grid->OnMouseWheel =
+             TMouseWheelEvent([FreeGrid](TObject*, TShiftState, int, POINT, bool&) { FreeGrid(); });
+       },
+       [&] {
+         const POINT At = Grid->ClientToScreen(POINT{50, 50});
+         InjectMouseWheel(-WHEEL_DELTA, At.x, At.y);
+         Pump();
+       }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FocusedGrid(3);
+    Type(U"ab");
+    ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Focused());
+    Case.SetHandler([&] {
+      Grid->Free();
+      Grid = nullptr;
+    });
+    Case.Act();
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->RecordCount(), 3);
+    EXPECT_EQ(Set->RecNo(), 1) << "the wheel moved no record";
   }
 }
 

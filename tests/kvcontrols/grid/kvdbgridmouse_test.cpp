@@ -545,6 +545,17 @@ TEST_F(GridMouseTest, AFilterHidesSelectedRecordsWithoutUnselectingThem) {
   Paint();
   EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(Grid->SelectedBookmarks().size(), 3u);
+
+  // Shift extends the selection over the records shown: the hidden ones inside the range (2 and
+  // 3, between 0 and 5) keep their selection.
+  Set->SetFiltered(true);
+  Paint();
+  Click(CellCentre(0, 0), VK_CONTROL);
+  Click(CellCentre(0, 2), VK_SHIFT);
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 5}));
+  Set->SetFiltered(false);
+  Paint();
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2, 3, 5}));
 }
 
 // The record Shift selects from belongs to the data set it was clicked in: once another one is

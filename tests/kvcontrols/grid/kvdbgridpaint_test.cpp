@@ -194,6 +194,48 @@ TEST_F(GridPaintTest, IndicatorIconTakesItsColourOnTheCurrentRowOnly) {
   EXPECT_EQ(Grid->IndicatorIconColor(), clYellow);
 }
 
+// The row of the current record takes the active-record colour while the grid has the focus (the
+// current cell itself keeps the highlight); other rows and a grid left keep the plain colour.
+TEST_F(GridPaintTest, TheCurrentRecordsRowTakesTheActiveRecordColour) {
+  struct TCase {
+    const char* Name;
+    TkvDBGridOptions Added;
+    bool Focused;
+    TColor OtherCellOfTheRow, CurrentCell;
+  };
+  const TCase Cases[] = {
+      {"focused", {}, true, clRed, clHighlight},
+      {"focused, row select: the current cell as well", {dgRowSelect}, true, clRed, clRed},
+      {"left without always-shown selection", {}, false, clWindow, clWindow},
+      {"left with always-shown selection", {dgAlwaysShowSelection}, false, clRed, clHighlight},
+  };
+  FillSales(5);
+  auto* Other = new TkvDBGrid(Form);
+  PlaceGrid(Other, 50, 50);
+  Other->SetLeft(450);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto* Grid = MakeGrid(400, 150);
+    Grid->SetOptions(Grid->Options() + Case.Added);
+    Grid->PaintOptions()->SetActiveRecordColor(clRed);
+    Set->First();
+    Set->Next();
+    if (Case.Focused)
+      Grid->SetFocus();
+    else
+      Other->SetFocus();
+    Grid->Invalidate();
+    Paint();
+    const POINT Current = InsideCell(Grid, Grid->Col(), 2);
+    const POINT OtherCell = InsideCell(Grid, Grid->Col() + 1, 2);
+    const POINT OtherRow = InsideCell(Grid, Grid->Col() + 1, 3);
+    EXPECT_EQ(At(Grid, OtherCell.x, OtherCell.y), ColorToRGB(Case.OtherCellOfTheRow));
+    EXPECT_EQ(At(Grid, Current.x, Current.y), ColorToRGB(Case.CurrentCell));
+    EXPECT_EQ(At(Grid, OtherRow.x, OtherRow.y), ColorToRGB(clWindow));
+    Grid->Free();
+  }
+}
+
 TEST_F(GridPaintTest, AreaBelowTheLastRecordIsPaddedByStyle) {
   FillSales(2);
   auto* Grid = MakeGrid(300, 200);

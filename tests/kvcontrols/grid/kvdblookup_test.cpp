@@ -986,6 +986,23 @@ TEST_F(LookupTest, InAGridCellTheComboEditsTheKeyAndShowsNames) {
   EXPECT_EQ(Combo->Text(), "Grey");
 }
 
+// The grid's OnKeyPress sees what is typed into the combo first; a handler that frees the grid
+// there (and the combo inside it) ends the key: no search starts, the stored key stays.
+TEST_F(LookupTest, InAGridCellACharacterWhoseHandlerFreesTheGridEndsThere) {
+  auto* Combo = new TkvDBLookupCombo(Form);
+  TkvDBGrid* Grid = MakeGridOverCombo(Combo);
+  Focus(Combo);
+  const int Before = StoredColor();
+  Grid->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t&) {
+    Grid->Free();
+    Grid = nullptr;
+  });
+  Type(U"g");
+  Advance(250);
+  EXPECT_EQ(Grid, nullptr);
+  EXPECT_EQ(StoredColor(), Before);
+}
+
 // A name typed into the combo with its list closed is stored when the grid moves on, and the
 // combo over the next record shows that record's name, not the one typed.
 TEST_F(LookupTest, InAGridCellTheComboShowsTheNextRecordsNameAfterATypedOne) {
