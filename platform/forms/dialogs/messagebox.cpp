@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/forms/core/application.h"
+#include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messageform.h"
 #include "platform/user/paint.h"
 #include "platform/user/user.h"
@@ -88,7 +89,11 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
   Request.DlgType = DlgType;
   Request.Buttons = Buttons;
   Request.DefaultAnswer = DefaultDialogAnswer(Buttons);
-  if (Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
+  // The box belongs to the window that asks, as a modal window asks while the main form waits
+  // below it: owned by the main form, the box would lift the main form over that window.
+  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
+    Request.Owner = Screen->ActiveForm()->HandleIfAllocated();
+  else if (Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
     Request.Owner = Application->MainForm()->HandleIfAllocated();
   return Ask(Request);
 }

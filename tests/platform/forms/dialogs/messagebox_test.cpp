@@ -147,6 +147,34 @@ TEST_F(MessageBoxWindow, TheBoxSitsOverItsOwnerAndIsOwnedByIt) {
   Main->Free();
 }
 
+// A question asked from a modal window belongs to that window, not to the main form: owned by the
+// main form, the box would lift the main form over the window that asked.
+TEST_F(MessageBoxWindow, AQuestionFromAModalWindowIsOwnedByIt) {
+  TForm* Main = nullptr;
+  Application->CreateForm(Main);
+  ASSERT_EQ(Application->MainForm(), Main);
+  Main->SetBounds(0, 0, 500, 400);
+  Main->Show();
+  TForm* Editor = NewForm<TForm>(nullptr);
+  Editor->SetBounds(300, 200, 300, 200);
+  HWND Owner = nullptr;
+  int Asked = mrNone;
+  bool MainWaited = false;
+  Answer([&] { return Editor->ShowModal(); },
+         {[&] { Asked = MessageDlg("No more matches.", mtInformation, {mbOK}, 0); },
+          [&] { Owner = GetWindow(ActiveForm()->Handle(), GW_OWNER); }, Key(VK_RETURN),
+          [&] {
+            // The main form still waits for the modal window once the box is gone.
+            MainWaited = !IsWindowEnabled(Main->Handle());
+            Editor->SetModalResult(mrOk);
+          }});
+  EXPECT_EQ(Asked, mrOk);
+  EXPECT_EQ(Owner, Editor->Handle());
+  EXPECT_TRUE(MainWaited);
+  Editor->Free();
+  Main->Free();
+}
+
 TEST_F(MessageBoxWindow, ALongTextWrapsBesideItsIcon) {
   const std::string Text =
       "The picture folder \"/home/user/Снимки/webcam/2026\" cannot be written. Pictures taken by the timer "
