@@ -142,6 +142,18 @@ class X11Windows : public TX11BackendTest {
     const std::vector<unsigned long> States = Other->LongProperty(Id, "_NET_WM_STATE", XA_ATOM);
     return std::find(States.begin(), States.end(), Other->Intern(Name)) != States.end();
   }
+  // What a task bar asks of the manager for a window (a change of state, an activation).
+  void AskTheManager(::Window Id, const char* Type, long Data0) {
+    XEvent Event{};
+    Event.xclient.type = ClientMessage;
+    Event.xclient.window = Id;
+    Event.xclient.message_type = Other->Intern(Type);
+    Event.xclient.format = 32;
+    Event.xclient.data.l[0] = Data0;
+    Event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(Other->Get(), Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
+    XFlush(Other->Get());
+  }
 
  private:
   std::unique_ptr<TDesktopProgram> FManager;
@@ -795,19 +807,6 @@ TEST_F(X11Windows, MaximisedOutlivesAQuickHideAndShowUnderTheManager) {
 // carries out the first while the second is already on its way.
 TEST_F(X11Windows, AQuickMinimiseAndRestoreEndsRestoredUnderTheManager) {
   if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
-  Display* Server = Other->Get();
-  // What a task bar asks of the manager.
-  const auto AskManager = [&](::Window Id, const char* Type, long Data0) {
-    XEvent Event{};
-    Event.xclient.type = ClientMessage;
-    Event.xclient.window = Id;
-    Event.xclient.message_type = Other->Intern(Type);
-    Event.xclient.format = 32;
-    Event.xclient.data.l[0] = Data0;
-    Event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
-    XFlush(Server);
-  };
   enum class TBy { Program, Manager };
   struct TCase {
     const char* Name;
@@ -847,7 +846,7 @@ TEST_F(X11Windows, AQuickMinimiseAndRestoreEndsRestoredUnderTheManager) {
     if (Case.Minimise == TBy::Program) {
       ShowWindow(Window, SW_MINIMIZE);
     } else {
-      AskManager(Id, "WM_CHANGE_STATE", IconicState);
+      AskTheManager(Id, "WM_CHANGE_STATE", IconicState);
     }
     PumpFor(Case.Gap);
     if (Case.Restore == TBy::Program) {
@@ -855,7 +854,7 @@ TEST_F(X11Windows, AQuickMinimiseAndRestoreEndsRestoredUnderTheManager) {
     } else {
       // A task bar's click: the manager maps the window again (even before it saw it go).
       PumpUntil([&] { return !Other->Viewable(Id); }, 500);
-      AskManager(Id, "_NET_ACTIVE_WINDOW", 2);
+      AskTheManager(Id, "_NET_ACTIVE_WINDOW", 2);
     }
     EXPECT_TRUE(PumpUntil(AsWanted, 5000));
     PumpFor(300);
@@ -981,18 +980,6 @@ TEST_F(X11Windows, ACompactViewEnteredAndLeftQuicklyEndsAsItBegan) {
 // task bar at once brings both back, and neither stays minimised in the model.
 TEST_F(X11Windows, ADialogAndItsOwnerMinimisedAndRestoredAtOnce) {
   if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
-  Display* Server = Other->Get();
-  const auto AskManager = [&](::Window Id, const char* Type, long Data0) {
-    XEvent Event{};
-    Event.xclient.type = ClientMessage;
-    Event.xclient.window = Id;
-    Event.xclient.message_type = Other->Intern(Type);
-    Event.xclient.format = 32;
-    Event.xclient.data.l[0] = Data0;
-    Event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
-    XFlush(Server);
-  };
   HWND Owner = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 400, 300, nullptr, "Owner");
   ShowWindow(Owner, SW_SHOW);
   ::Window OwnerId = WaitForXWindow(Owner);
@@ -1012,9 +999,9 @@ TEST_F(X11Windows, ADialogAndItsOwnerMinimisedAndRestoredAtOnce) {
   };
   for (int Round = 0; Round < 4; ++Round) {
     SCOPED_TRACE(Round);
-    AskManager(DialogId, "WM_CHANGE_STATE", IconicState);
+    AskTheManager(DialogId, "WM_CHANGE_STATE", IconicState);
     if (Round % 2) PumpFor(20);
-    AskManager(OwnerId, "_NET_ACTIVE_WINDOW", 2);
+    AskTheManager(OwnerId, "_NET_ACTIVE_WINDOW", 2);
     EXPECT_TRUE(PumpUntil([&] { return Shown(Owner, OwnerId) && Shown(Dialog, DialogId); }, 5000));
     PumpFor(300);
     EXPECT_TRUE(Shown(Owner, OwnerId)) << "owner iconic " << IsIconic(Owner);
