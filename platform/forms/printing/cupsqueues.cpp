@@ -4,6 +4,7 @@
 #include <cups/pwg.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gdi/devmode.h"
@@ -28,17 +29,62 @@ void ReadMedia(http_t* Http, cups_dest_t* Dest, TCupsQueue& Queue) {
     for (SHORT Code : Queue.Papers) Known = Known || Code == Paper->Code;
     if (!Known) Queue.Papers.push_back(Paper->Code);
   }
+  // The paper the user set for the queue comes first. Without one the library's own default
+  // answers letter whatever the printer takes, so the printer's default is read from its
+  // attributes, and the library's answer is the last resort.
+  TCupsMedia Media;
   cups_size_t Default{};
-  if (cupsGetDestMediaDefault(Http, Dest, Info, CUPS_MEDIA_FLAGS_DEFAULT, &Default)) {
-    if (const TPaperSize* Paper = PaperSizeOfDimensions(Default.width / 10, Default.length / 10))
+  bool Known = false;
+  if (cupsGetOption("media", Dest->num_options, Dest->options))
+    Known = cupsGetDestMediaDefault(Http, Dest, Info, CUPS_MEDIA_FLAGS_DEFAULT, &Default);
+  if (!Known && CupsDefaultMedia(cupsFindDestDefault(Http, Dest, Info, "media-col"),
+                                 cupsFindDestDefault(Http, Dest, Info, "media"), Media)) {
+    Known = true;
+  } else if (Known || cupsGetDestMediaDefault(Http, Dest, Info, CUPS_MEDIA_FLAGS_DEFAULT, &Default)) {
+    Known = true;
+    Media.Width = Default.width;
+    Media.Length = Default.length;
+    Media.Left = Default.left;
+    Media.Top = Default.top;
+  }
+  if (Known) {
+    if (const TPaperSize* Paper = PaperSizeOfDimensions(Media.Width / 10, Media.Length / 10))
       Queue.DefaultPaper = Paper->Code;
-    Queue.MarginLeft = Default.left;
-    Queue.MarginTop = Default.top;
+    Queue.MarginLeft = Media.Left;
+    Queue.MarginTop = Media.Top;
   }
   cupsFreeDestInfo(Info);
 }
 
 }  // namespace
+
+bool CupsDefaultMedia(ipp_attribute_t* MediaColDefault, ipp_attribute_t* MediaDefault, TCupsMedia& Media) {
+  if (MediaColDefault && ippGetValueTag(MediaColDefault) == IPP_TAG_BEGIN_COLLECTION) {
+    ipp_t* Collection = ippGetCollection(MediaColDefault, 0);
+    ipp_attribute_t* Size = ippFindAttribute(Collection, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t* Dimensions = Size ? ippGetCollection(Size, 0) : nullptr;
+    ipp_attribute_t* Width = ippFindAttribute(Dimensions, "x-dimension", IPP_TAG_INTEGER);
+    ipp_attribute_t* Length = ippFindAttribute(Dimensions, "y-dimension", IPP_TAG_INTEGER);
+    if (Width && Length && ippGetInteger(Width, 0) > 0 && ippGetInteger(Length, 0) > 0) {
+      const auto Margin = [Collection](const char* Name) {
+        ipp_attribute_t* Value = ippFindAttribute(Collection, Name, IPP_TAG_INTEGER);
+        return Value ? std::max(ippGetInteger(Value, 0), 0) : 0;
+      };
+      Media.Width = ippGetInteger(Width, 0);
+      Media.Length = ippGetInteger(Length, 0);
+      Media.Left = Margin("media-left-margin");
+      Media.Top = Margin("media-top-margin");
+      return true;
+    }
+  }
+  // A name tells the size only; the unprintable margins of that paper are not known.
+  const char* Name = MediaDefault ? ippGetString(MediaDefault, 0, nullptr) : nullptr;
+  pwg_media_t* Paper = Name ? pwgMediaForPWG(Name) : nullptr;
+  if (!Paper && Name) Paper = pwgMediaForLegacy(Name);
+  if (!Paper || Paper->width <= 0 || Paper->length <= 0) return false;
+  Media = TCupsMedia{Paper->width, Paper->length, 0, 0};
+  return true;
+}
 
 std::vector<TCupsQueue> CupsQueues() {
   std::vector<TCupsQueue> Queues;
