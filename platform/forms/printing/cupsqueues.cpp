@@ -11,9 +11,23 @@
 
 namespace {
 
+// How long a request waits for the scheduler to go on before it gives up, in seconds. A scheduler
+// that hangs still has its socket take connections, and the print library would wait for its
+// answer for good: the program would freeze on its first look at the printers. Handing a job over
+// may wait longer for a scheduler busy with other work.
+constexpr double ListingWait = 5;
+constexpr double SubmittingWait = 15;
+
+int GiveUp(http_t*, void*) {
+  return 0;
+}
+
 // A connection to the scheduler the user's settings name (CUPS_SERVER, client.conf), or null.
-http_t* Connect() {
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+http_t* Connect(double Wait) {
+  http_t* Http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+  if (Http) httpSetTimeout(Http, Wait, GiveUp, nullptr);
+  return Http;
 }
 
 void ReadMedia(http_t* Http, cups_dest_t* Dest, TCupsQueue& Queue) {
@@ -88,7 +102,7 @@ bool CupsDefaultMedia(ipp_attribute_t* MediaColDefault, ipp_attribute_t* MediaDe
 
 std::vector<TCupsQueue> CupsQueues() {
   std::vector<TCupsQueue> Queues;
-  http_t* Http = Connect();
+  http_t* Http = Connect(ListingWait);
   if (!Http) return Queues;
   cups_dest_t* Dests = nullptr;
   const int Count = cupsGetDests2(Http, &Dests);
@@ -111,7 +125,7 @@ std::vector<TCupsQueue> CupsQueues() {
 }
 
 int CupsSubmit(const TCupsJob& Job, std::string& Error) {
-  http_t* Http = Connect();
+  http_t* Http = Connect(SubmittingWait);
   if (!Http) {
     Error = "The print service does not answer";
     return 0;
@@ -127,9 +141,31 @@ int CupsSubmit(const TCupsJob& Job, std::string& Error) {
   if (Job.PaperWidth > 0 && Job.PaperHeight > 0)
     if (pwg_media_t* Media = pwgMediaForSize(Job.PaperWidth, Job.PaperHeight))
       Count = cupsAddOption("media", Media->pwg, Count, &Options);
-  const int Id = cupsPrintFile2(Http, Job.Queue.c_str(), Job.File.c_str(), Job.Title.c_str(), Count, Options);
-  if (Id == 0) Error = cupsLastErrorString() ? cupsLastErrorString() : "The print service refused the job";
+  // The job goes over this connection alone: the library's own print call looks the queue up again
+  // over a connection of its own, which would wait for a hung scheduler for good.
+  char Uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, Uri, sizeof Uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", Job.Queue.c_str());
+  ipp_t* Request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, Uri);
+  ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  if (!Job.Title.empty())
+    ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Job.Title.c_str());
+  ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
+  cupsEncodeOptions2(Request, Count, Options, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(Request, Count, Options, IPP_TAG_JOB);
   cupsFreeOptions(Count, Options);
+  const std::string Resource = std::string("/printers/") + Job.Queue;
+  ipp_t* Response = cupsDoFileRequest(Http, Request, Resource.c_str(), Job.File.c_str());
+  int Id = 0;
+  if (Response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+    if (ipp_attribute_t* Number = ippFindAttribute(Response, "job-id", IPP_TAG_INTEGER))
+      Id = ippGetInteger(Number, 0);
+  ippDelete(Response);
+  if (Id == 0) {
+    const char* Why = cupsLastErrorString();
+    Error = Why && *Why ? Why : "The print service refused the job";
+  }
   httpClose(Http);
   return Id;
 }

@@ -1,13 +1,21 @@
-// The paper a print queue takes by default, as the scheduler describes it: the printer's default
-// media collection (size and unprintable margins) or, without one, the media's name.
+// Talking to the print scheduler: the paper a print queue takes by default, as the scheduler
+// describes it (the printer's default media collection, with its unprintable margins, or the
+// media's name), and a scheduler that takes the connection but never answers.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "platform/forms/printing/cupsqueues.h"
 #include "platform/gdi/devmode.h"
+#include "tests/platform/forms/pdftest.h"
 
 namespace FormsTest {
 namespace {
@@ -92,6 +100,46 @@ TEST(CupsMedia, NothingUsableIsNoDefault) {
   ASSERT_TRUE(CupsDefaultMedia(Collection, Name, Media));
   EXPECT_EQ(Media.Width, 14800);
   EXPECT_EQ(Media.Length, 21000);
+}
+
+// A scheduler that hangs (stopped, or stuck) still has its socket take connections; each request
+// then waited for an answer for good, and the program froze on its first look at the printers and
+// on every print. Both now give up after a few seconds.
+TEST(CupsScheduler, OneThatNeverAnswersIsGivenUpOn) {
+  TPdfFolder Folder;
+  const std::string Path = Folder.File("cups.sock");
+  const int Listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(Listener, 0);
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  ASSERT_LT(Path.size(), sizeof Address.sun_path);
+  std::strcpy(Address.sun_path, Path.c_str());
+  ASSERT_EQ(bind(Listener, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+  ASSERT_EQ(listen(Listener, 8), 0);  // never accepted: connecting works, nothing answers
+  cupsSetServer(Path.c_str());
+
+  using Clock = std::chrono::steady_clock;
+  auto Start = Clock::now();
+  EXPECT_TRUE(CupsQueues().empty());
+  EXPECT_LT(Clock::now() - Start, std::chrono::seconds(20)) << "listing the queues";
+
+  const std::string File = Folder.File("job.pdf");
+  std::FILE* Out = std::fopen(File.c_str(), "w");
+  ASSERT_NE(Out, nullptr);
+  std::fputs("%PDF-1.4\n%%EOF\n", Out);
+  std::fclose(Out);
+  TCupsJob Job;
+  Job.Queue = "Office";
+  Job.File = File;
+  Job.Title = "Stuck";
+  std::string Error;
+  Start = Clock::now();
+  EXPECT_EQ(CupsSubmit(Job, Error), 0);
+  EXPECT_FALSE(Error.empty());
+  EXPECT_LT(Clock::now() - Start, std::chrono::seconds(40)) << "handing a job over";
+
+  cupsSetServer(nullptr);
+  close(Listener);
 }
 
 }  // namespace
