@@ -22,6 +22,18 @@ struct TCupsQueue {
 
 std::vector<TCupsQueue> CupsQueues();
 
+// The paper a queue prints on when the job names none, in hundredths of a millimetre, read from
+// the printer's "media-col-default" value (a collection) or, without one, its "media-default"
+// name; its margins are known only from the collection. False when neither names a size.
+struct TCupsMedia {
+  int Width = 0;
+  int Length = 0;
+  int Left = 0;
+  int Top = 0;
+};
+typedef struct _ipp_attribute_s ipp_attribute_t;
+bool CupsDefaultMedia(ipp_attribute_t* MediaColDefault, ipp_attribute_t* MediaDefault, TCupsMedia& Media);
+
 struct TCupsJob {
   std::string Queue;
   std::string File;  // a PDF file
