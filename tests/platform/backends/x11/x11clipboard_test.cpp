@@ -557,4 +557,19 @@ TEST_F(X11Clipboard, APasteEndsByOneDeadlineAndTheProgramGoesOnMeanwhile) {
   }
 }
 
+// Our copy outlives the program where a clipboard manager runs: at the end it is asked to keep
+// it, and gets the text in the one request for several targets that managers make.
+TEST_F(X11Clipboard, AClipboardManagerKeepsOurCopyAfterTheEnd) {
+  auto Manager = std::make_unique<TClipboardManagerPeer>(Server->Name());
+  ASSERT_TRUE(X11SetSelectionText(TX11Selection::Clipboard, "Kopie ✓\r\nzwei"));
+  const auto Start = std::chrono::steady_clock::now();
+  StopX11Backend();
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2))
+      << "the end waited for nothing";
+  EXPECT_NE(Manager->Targets().find("MULTIPLE"), std::string::npos) << Manager->Targets();
+  EXPECT_EQ(Manager->Text(), "Kopie ✓\nzwei");
+  EXPECT_TRUE(Manager->PictureRefused()) << "a target we lack comes back as None";
+  Manager.reset();
+}
+
 }  // namespace
