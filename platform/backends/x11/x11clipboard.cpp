@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/gdi/imagefile/bmpfile.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/rtl/clock.h"
@@ -165,7 +166,9 @@ std::vector<Atom> TX11Selections::OfferedTargets(const TContent& Content) const 
     Targets.insert(Targets.end(),
                    {Atoms.Utf8String, Atoms.TextPlainUtf8, Atoms.Text, Atom(XA_STRING), Atoms.TextPlain});
   }
-  if (Content.HasImage) Targets.push_back(Atoms.ImagePng);
+  // PNG keeps the alpha; BMP is there for programs that take pictures only in the form this
+  // desktop's toolkits also offer them (a picture copied as a bitmap elsewhere).
+  if (Content.HasImage) Targets.insert(Targets.end(), {Atoms.ImagePng, Atoms.ImageBmp});
   for (const auto& [Target, Bytes] : Content.Data) Targets.push_back(Target);
   return Targets;
 }
@@ -305,6 +308,18 @@ bool TX11Selections::Put(TContent& Content, Atom Target, ::Window Requestor, Ato
       }
     }
     if (!Content.Png.empty()) return Write(Atoms.ImagePng, Content.Png.data(), Content.Png.size());
+  }
+  if (Content.HasImage && Target == Atoms.ImageBmp) {
+    if (Content.Bmp.empty()) {
+      try {
+        TPixelView View = Content.Image.View();
+        View.Format = TPixelLayout::Bgrx32;
+        Content.Bmp = EncodeBmp(View);
+      } catch (const std::exception&) {
+        Content.Bmp.clear();
+      }
+    }
+    if (!Content.Bmp.empty()) return Write(Atoms.ImageBmp, Content.Bmp.data(), Content.Bmp.size());
   }
   return false;
 }

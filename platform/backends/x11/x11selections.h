@@ -1,9 +1,9 @@
 #pragma once
 // Internal to the X11 back end: owning and reading the X selections (see x11clipboard.h for what
 // the program sees). Text travels as UTF-8 (UTF8_STRING, text/plain;charset=utf-8), or Latin-1
-// for the old STRING target; pictures as PNG files (image/png), read back from PNG, BMP, JPEG,
-// GIF or TIFF, whichever the owner offers first. Further formats (rich text) go beside the text
-// under their own targets, as the bytes they are.
+// for the old STRING target; pictures as PNG and BMP files (image/png, image/bmp), read back from PNG, BMP,
+// JPEG, GIF or TIFF, whichever the owner offers first. Further formats (rich text) go beside the text under
+// their own targets, as the bytes they are.
 //
 // Content bigger than the server's largest request cannot be written into a requestor's property
 // at once; it goes out in pieces (INCR): the reply names the size, and each time the requestor
@@ -86,6 +86,7 @@ class TX11Selections {
     bool HasImage = false;
     TBgraImage Image;
     std::vector<uint8_t> Png;                        // encoded on the first request
+    std::vector<uint8_t> Bmp;                        // likewise, 24 bits without the alpha
     std::vector<std::pair<Atom, std::string>> Data;  // further formats, by target
   };
 
