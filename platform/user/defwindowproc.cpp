@@ -190,6 +190,14 @@ LRESULT DefWindowProcA(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam) 
       if ((LParam & KF_ALTDOWN_BIT) && WParam == WPARAM(VK_F4) &&
           !(GetClassLongPtrA(Handle, GCL_STYLE) & CS_NOCLOSE))
         PostMessage(Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Shift+F10 asks for the context menu from the keyboard; (-1, -1) tells the window to put
+      // it at its caret or focused item rather than at the mouse.
+      if (WParam == WPARAM(VK_F10) && !(LParam & KF_ALTDOWN_BIT) && (GetKeyState(VK_SHIFT) & 0x8000))
+        SendMessage(Handle, WM_CONTEXTMENU, WPARAM(Handle), LPARAM(-1));
+      return 0;
+    case WM_KEYUP:
+      // The menu key opens the context menu on its release, as Shift+F10 does on its press.
+      if (WParam == WPARAM(VK_APPS)) SendMessage(Handle, WM_CONTEXTMENU, WPARAM(Handle), LPARAM(-1));
       return 0;
     case WM_WINDOWPOSCHANGED: {
       const WINDOWPOS* Pos = reinterpret_cast<const WINDOWPOS*>(LParam);

@@ -220,6 +220,8 @@ void TX11Backend::Stop() {
     if (End >= 0) close(End);
     End = -1;
   }
+  // What the user copied last should outlive the program where a clipboard manager can keep it.
+  if (Selections && !Lost) Selections->HandOverClipboard();
   if (PumpWindow) DestroyWindow(PumpWindow);
   PumpWindow = nullptr;
   Desktop.reset();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/gdi/imagefile/bmpfile.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/rtl/clock.h"
@@ -160,12 +161,14 @@ void TX11Selections::Clear(Atom Selection) {
 
 std::vector<Atom> TX11Selections::OfferedTargets(const TContent& Content) const {
   const TAtoms& Atoms = FConnection.Atoms();
-  std::vector<Atom> Targets{Atoms.Targets, Atoms.Timestamp};
+  std::vector<Atom> Targets{Atoms.Targets, Atoms.Timestamp, Atoms.Multiple};
   if (Content.HasText) {
     Targets.insert(Targets.end(),
                    {Atoms.Utf8String, Atoms.TextPlainUtf8, Atoms.Text, Atom(XA_STRING), Atoms.TextPlain});
   }
-  if (Content.HasImage) Targets.push_back(Atoms.ImagePng);
+  // PNG keeps the alpha; BMP is there for programs that take pictures only in the form this
+  // desktop's toolkits also offer them (a picture copied as a bitmap elsewhere).
+  if (Content.HasImage) Targets.insert(Targets.end(), {Atoms.ImagePng, Atoms.ImageBmp});
   for (const auto& [Target, Bytes] : Content.Data) Targets.push_back(Target);
   return Targets;
 }
@@ -237,8 +240,6 @@ bool TX11Selections::HandleEvent(XEvent& Event) {
 }
 
 void TX11Selections::Answer(const XSelectionRequestEvent& Request) {
-  Display* Server = FConnection.Get();
-  const TAtoms& Atoms = FConnection.Atoms();
   XEvent Notice{};
   Notice.xselection.type = SelectionNotify;
   Notice.xselection.requestor = Request.requestor;
@@ -251,50 +252,136 @@ void TX11Selections::Answer(const XSelectionRequestEvent& Request) {
   TContent* Content = ContentOf(Request.selection);
   bool Answered = false;
   if (Content && Content->Owned && (Request.time == CurrentTime || Request.time >= Content->Since)) {
-    Atom Target = Request.target;
-    auto Put = [&](Atom Type, const void* Data, size_t Bytes) {
-      Reply(Request.requestor, Property, Type, std::string(static_cast<const char*>(Data), Bytes));
-      Answered = true;
-    };
-    if (Target == Atoms.Targets) {
-      std::vector<Atom> Offered = OfferedTargets(*Content);
-      std::vector<long> Items(Offered.begin(), Offered.end());
-      XChangeProperty(Server, Request.requestor, Property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(Items.data()), int(Items.size()));
-      Answered = true;
-    } else if (Target == Atoms.Timestamp) {
-      long Since = long(Content->Since);
-      XChangeProperty(Server, Request.requestor, Property, XA_INTEGER, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(&Since), 1);
-      Answered = true;
-    } else if (Content->HasText && (Target == Atoms.Utf8String || Target == Atoms.Text)) {
-      const std::string Text = WithLineFeeds(Content->Text);
-      Put(Atoms.Utf8String, Text.data(), Text.size());
-    } else if (Content->HasText && Target == Atoms.TextPlainUtf8) {
-      const std::string Text = WithLineFeeds(Content->Text);
-      Put(Atoms.TextPlainUtf8, Text.data(), Text.size());
-    } else if (Content->HasText && (Target == XA_STRING || Target == Atoms.TextPlain)) {
-      std::string Latin = Utf8ToLatin1(WithLineFeeds(Content->Text));
-      Put(Target, Latin.data(), Latin.size());
-    } else if (auto Extra = std::find_if(Content->Data.begin(), Content->Data.end(),
-                                         [Target](const auto& Entry) { return Entry.first == Target; });
-               Extra != Content->Data.end()) {
-      Put(Target, Extra->second.data(), Extra->second.size());
-    } else if (Content->HasImage && Target == Atoms.ImagePng) {
-      if (Content->Png.empty()) {
-        try {
-          TPixelView View = Content->Image.View();
-          if (!Content->Image.HasAlpha) View.Format = TPixelLayout::Bgrx32;
-          Content->Png = EncodePng(View);
-        } catch (const std::exception&) {
-          Content->Png.clear();
-        }
-      }
-      if (!Content->Png.empty()) Put(Atoms.ImagePng, Content->Png.data(), Content->Png.size());
-    }
+    if (Request.target == FConnection.Atoms().Multiple)
+      Answered = Request.property && AnswerMultiple(*Content, Request.requestor, Property);
+    else
+      Answered = Put(*Content, Request.target, Request.requestor, Property);
   }
   if (Answered) Notice.xselection.property = Property;
-  XSendEvent(Server, Request.requestor, False, NoEventMask, &Notice);
+  XSendEvent(FConnection.Get(), Request.requestor, False, NoEventMask, &Notice);
+}
+
+bool TX11Selections::Put(TContent& Content, Atom Target, ::Window Requestor, Atom Property) {
+  Display* Server = FConnection.Get();
+  const TAtoms& Atoms = FConnection.Atoms();
+  auto Write = [&](Atom Type, const void* Data, size_t Bytes) {
+    Reply(Requestor, Property, Type, std::string(static_cast<const char*>(Data), Bytes));
+    return true;
+  };
+  if (Target == Atoms.Targets) {
+    std::vector<Atom> Offered = OfferedTargets(Content);
+    std::vector<long> Items(Offered.begin(), Offered.end());
+    XChangeProperty(Server, Requestor, Property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(Items.data()), int(Items.size()));
+    return true;
+  }
+  if (Target == Atoms.Timestamp) {
+    long Since = long(Content.Since);
+    XChangeProperty(Server, Requestor, Property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&Since), 1);
+    return true;
+  }
+  if (Content.HasText && (Target == Atoms.Utf8String || Target == Atoms.Text)) {
+    const std::string Text = WithLineFeeds(Content.Text);
+    return Write(Atoms.Utf8String, Text.data(), Text.size());
+  }
+  if (Content.HasText && Target == Atoms.TextPlainUtf8) {
+    const std::string Text = WithLineFeeds(Content.Text);
+    return Write(Atoms.TextPlainUtf8, Text.data(), Text.size());
+  }
+  if (Content.HasText && (Target == XA_STRING || Target == Atoms.TextPlain)) {
+    std::string Latin = Utf8ToLatin1(WithLineFeeds(Content.Text));
+    return Write(Target, Latin.data(), Latin.size());
+  }
+  if (auto Extra = std::find_if(Content.Data.begin(), Content.Data.end(),
+                                [Target](const auto& Entry) { return Entry.first == Target; });
+      Extra != Content.Data.end())
+    return Write(Target, Extra->second.data(), Extra->second.size());
+  if (Content.HasImage && Target == Atoms.ImagePng) {
+    if (Content.Png.empty()) {
+      try {
+        TPixelView View = Content.Image.View();
+        if (!Content.Image.HasAlpha) View.Format = TPixelLayout::Bgrx32;
+        Content.Png = EncodePng(View);
+      } catch (const std::exception&) {
+        Content.Png.clear();
+      }
+    }
+    if (!Content.Png.empty()) return Write(Atoms.ImagePng, Content.Png.data(), Content.Png.size());
+  }
+  if (Content.HasImage && Target == Atoms.ImageBmp) {
+    if (Content.Bmp.empty()) {
+      try {
+        TPixelView View = Content.Image.View();
+        View.Format = TPixelLayout::Bgrx32;
+        Content.Bmp = EncodeBmp(View);
+      } catch (const std::exception&) {
+        Content.Bmp.clear();
+      }
+    }
+    if (!Content.Bmp.empty()) return Write(Atoms.ImageBmp, Content.Bmp.data(), Content.Bmp.size());
+  }
+  return false;
+}
+
+bool TX11Selections::AnswerMultiple(TContent& Content, ::Window Requestor, Atom Property) {
+  Display* Server = FConnection.Get();
+  const TAtoms& Atoms = FConnection.Atoms();
+  // The requestor lists (target, property) pairs in the property it named; each is converted
+  // into its own property, and a pair we cannot give gets its target set to None.
+  Atom Type = 0;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  std::vector<long> Pairs;
+  {
+    TErrorTrap Trap(Server);
+    if (XGetWindowProperty(Server, Requestor, Property, 0, 1 << 16, False, AnyPropertyType, &Type, &Format,
+                           &Count, &After, &Data) == Success &&
+        Data && Format == 32 && Count % 2 == 0) {
+      const long* Items = reinterpret_cast<const long*>(Data);
+      Pairs.assign(Items, Items + Count);
+    }
+    if (Data) XFree(Data);
+    Trap.Sync();
+  }
+  if (Pairs.empty()) return false;
+  for (size_t Index = 0; Index < Pairs.size(); Index += 2) {
+    const Atom Target = Atom(Pairs[Index]), Into = Atom(Pairs[Index + 1]);
+    if (Target == Atoms.Multiple || !Into || !Put(Content, Target, Requestor, Into)) Pairs[Index] = 0;
+  }
+  XChangeProperty(Server, Requestor, Property, Type ? Type : Atoms.AtomPair, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(Pairs.data()), int(Pairs.size()));
+  return true;
+}
+
+void TX11Selections::HandOverClipboard() {
+  if (!FClipboard.Owned || !FConnection.Alive()) return;
+  Display* Server = FConnection.Get();
+  const TAtoms& Atoms = FConnection.Atoms();
+  if (XGetSelectionOwner(Server, Atoms.ClipboardManager) == 0) return;
+  const ::Window Helper = FConnection.HelperWindow();
+  XConvertSelection(Server, Atoms.ClipboardManager, Atoms.SaveTargets, Atoms.Transfer, Helper,
+                    FConnection.ServerTime());
+  XFlush(Server);
+  // The manager now asks us for our targets and their content (in pieces when big), which the
+  // selection handling answers; everything else that comes is of no use any more. The clock
+  // service may be a manual one nobody advances: the count of looks bounds the wait too.
+  const uint64_t Deadline = Clock().TickCount() + ReplyTimeout;
+  for (unsigned Looks = ReplyTimeout / 10; Looks > 0 && Clock().TickCount() < Deadline; --Looks) {
+    while (FConnection.Alive() && XPending(Server) > 0) {
+      XEvent Event;
+      XNextEvent(Server, &Event);
+      if (Event.type == SelectionNotify && Event.xselection.requestor == Helper &&
+          Event.xselection.selection == Atoms.ClipboardManager)
+        return;
+      HandleEvent(Event);
+    }
+    if (!FConnection.Alive()) return;
+    XFlush(Server);
+    pollfd Watch{XConnectionNumber(Server), POLLIN, 0};
+    poll(&Watch, 1, 10);
+  }
 }
 
 size_t TX11Selections::IncomingLimit() const {

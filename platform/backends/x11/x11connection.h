@@ -56,6 +56,10 @@ struct TAtoms {
   Atom ImagePng = 0;
   Atom ImageBmp = 0;
   Atom Incr = 0;
+  Atom Multiple = 0;
+  Atom AtomPair = 0;
+  Atom ClipboardManager = 0;
+  Atom SaveTargets = 0;
   Atom Transfer = 0;        // the property our selection requests land in
   Atom TimestampProbe = 0;  // a property touched to learn the server time
   // System tray

@@ -1,15 +1,17 @@
 #pragma once
 // Internal to the X11 back end: owning and reading the X selections (see x11clipboard.h for what
 // the program sees). Text travels as UTF-8 (UTF8_STRING, text/plain;charset=utf-8), or Latin-1
-// for the old STRING target; pictures as PNG files (image/png), read back from PNG, BMP, JPEG,
-// GIF or TIFF, whichever the owner offers first. Further formats (rich text) go beside the text
-// under their own targets, as the bytes they are.
+// for the old STRING target; pictures as PNG and BMP files (image/png, image/bmp), read back from PNG, BMP,
+// JPEG, GIF or TIFF, whichever the owner offers first. Further formats (rich text) go beside the text under
+// their own targets, as the bytes they are.
 //
 // Content bigger than the server's largest request cannot be written into a requestor's property
 // at once; it goes out in pieces (INCR): the reply names the size, and each time the requestor
 // deletes the property the next piece is written, until an empty piece ends the transfer.
 // Several transfers may run at once; each follows its requestor's pace through the event pump,
-// and one whose requestor goes away or stops reading is dropped.
+// and one whose requestor goes away or stops reading is dropped. A requestor may ask for several
+// targets in one request (MULTIPLE), as clipboard managers do when they keep a copy of ours at
+// the program's end.
 //
 // A paste (the owner's list of targets and every conversion it takes, in one reply or in pieces)
 // ends by one deadline, and an owner that leaves a request unanswered for two seconds is asked
@@ -67,6 +69,11 @@ class TX11Selections {
   // refused: getting then raises (see x11clipboard.h).
   void SetIncomingLimit(size_t Bytes) { FIncomingLimit = Bytes; }
   size_t IncomingLimit() const;
+  // At the program's end, while the connection is still open: when we own the clipboard and a
+  // clipboard manager runs, asks it to keep a copy (SAVE_TARGETS) and answers its requests until
+  // it says it is done, for at most a reply's time. Without a manager it returns at once and the
+  // copy ends with the program, as it always does on this desktop.
+  void HandOverClipboard();
   // The time a whole paste may take (0, the default: 30 seconds).
   void SetPasteTime(uint64_t Milliseconds) { FPasteTime = Milliseconds; }
 
@@ -79,6 +86,7 @@ class TX11Selections {
     bool HasImage = false;
     TBgraImage Image;
     std::vector<uint8_t> Png;                        // encoded on the first request
+    std::vector<uint8_t> Bmp;                        // likewise, 24 bits without the alpha
     std::vector<std::pair<Atom, std::string>> Data;  // further formats, by target
   };
 
@@ -114,6 +122,10 @@ class TX11Selections {
   bool Own(Atom Selection, TContent Content);
   std::vector<Atom> OfferedTargets(const TContent& Content) const;
   void Answer(const XSelectionRequestEvent& Request);
+  // Writes Content as Target into the requestor's Property; false when it cannot be had so.
+  bool Put(TContent& Content, Atom Target, ::Window Requestor, Atom Property);
+  // A request for several targets at once (MULTIPLE), as clipboard managers ask.
+  bool AnswerMultiple(TContent& Content, ::Window Requestor, Atom Property);
   // Asks the owner for the selection as Target; false when nothing came (or too much: TooLarge).
   bool Convert(Atom Selection, Atom Target, TIncomingTransfer& Result);
   // Takes the transfer property into the transfer.

@@ -613,6 +613,14 @@ TMenuTrackResult TrackMenuItems(TMenuItem* Root, int X, int Y, const TMenuTrack&
           // The characters of the key come back as WM_CHAR for the accelerators.
           TranslateMessage(&Message);
           Window->HandleKey(Message);
+          if (Window->Done() && (Kind == WM_KEYDOWN || Kind == WM_SYSKEYDOWN)) {
+            // The key that closed the menu (Enter, Escape) types nothing where the focus goes
+            // back to: Enter would break a line in an editor, Escape close its window.
+            const UINT CharacterKind = Kind == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+            MSG Character{};
+            while (PeekMessageA(&Character, Message.hwnd, CharacterKind, CharacterKind, PM_REMOVE)) {
+            }
+          }
           continue;
         }
         if (IsPress && Message.hwnd != Handle) {

@@ -11,7 +11,9 @@
 #include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/forms/core/clipboard.h"
+#include "platform/user/input.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
 
 namespace KvRichTest {
 namespace {
@@ -284,6 +286,53 @@ TEST_F(KvRichEditCommands, TheFontDialogChangesTheSelection) {
   EXPECT_EQ(Edit->SelAttributes()->Size(), 16);
   EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsItalic));
   EXPECT_EQ(Edit->SelAttributes()->Color(), clBlue) << "an unchanged colour keeps every colour";
+}
+
+// The keyboard's way to the popup menu: Shift+F10 and the menu key open it at the caret, not
+// where the mouse happens to rest, and leave the text as it was.
+TEST_F(KvRichEditCommands, TheMenuKeysOpenThePopupMenuAtTheCaret) {
+  struct TCase {
+    const char* Name;
+    bool Shift;
+    int Key;
+  };
+  const TCase Cases[] = {
+      {"Shift+F10", true, VK_F10},
+      {"menu key", false, VK_APPS},
+  };
+  TPopupMenu* Menu = Edit->GetPopupMenu();
+  ASSERT_NE(Menu, nullptr);
+  Edit->SetText("one two three");
+  Edit->SetFocus();
+  Pump();
+  Select(8, 0);
+  POINT Caret{};
+  GetCaretPos(&Caret);
+  ClientToScreen(Edit->Handle(), &Caret);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SetCursorPos(5, 5);
+    RECT Frame{};
+    int Popups = 0;
+    Menu->OnPopup = TNotifyEvent([&](TObject*) { ++Popups; });
+    {
+      FormsTest::TIdleScript Script(FClock.Get(), {[&] {
+                                      if (Menu->Window()) GetWindowRect(Menu->Window()->Handle(), &Frame);
+                                      InjectKeyStroke(VK_ESCAPE);
+                                    }},
+                                    [&] { Menu->CloseMenu(); });
+      if (Case.Shift) InjectKey(VK_SHIFT, true);
+      InjectKeyStroke(Case.Key);
+      if (Case.Shift) InjectKey(VK_SHIFT, false);
+      Pump();
+    }
+    Menu->OnPopup = TNotifyEvent();
+    EXPECT_EQ(Popups, 1);
+    EXPECT_EQ(Frame.left, Caret.x);
+    EXPECT_EQ(Frame.top, Caret.y);
+    EXPECT_EQ(Edit->Text(), "one two three");
+    EXPECT_EQ(Edit->SelStart(), 8);
+  }
 }
 
 TEST_F(KvRichEditCommands, ThePopupMenuFollowsTheOptions) {

@@ -464,6 +464,32 @@ TEST_F(KvRichForm, TheEditorsPopupMenuKeepsTheBarsUpToDate) {
        }});
 }
 
+// In the editor window too, with its menu bar and shortcuts about, the keyboard reaches the
+// popup menu.
+TEST_F(KvRichForm, TheMenuKeysOpenTheEditorsPopupMenu) {
+  Edit->SetText("one two");
+  for (const int Key : {VK_F10, VK_APPS}) {
+    SCOPED_TRACE(Key == VK_F10 ? "Shift+F10" : "menu key");
+    bool Shown = false;
+    Run({[Key](TkvRichEditForm& F) {
+           F.RichEdit1->SetFocus();
+           if (Key == VK_F10) InjectKey(VK_SHIFT, true);
+           InjectKeyStroke(Key);
+           if (Key == VK_F10) InjectKey(VK_SHIFT, false);
+         },
+         [&](TkvRichEditForm& F) {
+           Shown = F.RichEdit1->DefaultPopupMenu()->Window() != nullptr;
+           // Escape closes the menu alone, not the editor under it.
+           InjectKeyStroke(VK_ESCAPE);
+         },
+         [](TkvRichEditForm& F) {
+           F.RichEdit1->SetModified(false);
+           F.Exit1->Click();
+         }});
+    EXPECT_TRUE(Shown);
+  }
+}
+
 TEST_F(KvRichForm, ColourMenuDrawsSwatchesAndColoursTheSelection) {
   Edit->SetText("colour");
   Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);

@@ -15,6 +15,7 @@
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/canvas.h"
+#include "platform/gdi/imagefile/bmpfile.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/rtl/clock.h"
@@ -436,7 +437,7 @@ TBgraImage TestImage() {
   return Image;
 }
 
-TEST_F(X11Clipboard, PicturesTravelAsPng) {
+TEST_F(X11Clipboard, PicturesTravelAsPngAndBmp) {
   TBgraImage Image = TestImage();
   ASSERT_TRUE(X11SetSelectionImage(TX11Selection::Clipboard, Image));
   std::optional<std::string> Targets = OtherReads("CLIPBOARD", "TARGETS");
@@ -450,6 +451,21 @@ TEST_F(X11Clipboard, PicturesTravelAsPng) {
   EXPECT_EQ(Read.Width, 7);
   EXPECT_EQ(Read.Height, 5);
   EXPECT_EQ(Read.Pixels, Image.Pixels);
+  // As a BMP file too, for programs that take pictures only so: the colours whole, the alpha
+  // dropped.
+  EXPECT_NE(Targets->find("image/bmp"), std::string::npos);
+  std::optional<std::string> Bmp = OtherReads("CLIPBOARD", "image/bmp");
+  ASSERT_TRUE(Bmp.has_value());
+  ASSERT_GE(Bmp->size(), 2u);
+  EXPECT_EQ(Bmp->substr(0, 2), "BM");
+  TBgraImage FromBmp =
+      DecodeBmp(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Bmp->data()), Bmp->size()));
+  ASSERT_EQ(FromBmp.Width, 7);
+  ASSERT_EQ(FromBmp.Height, 5);
+  for (int Y = 0; Y < 5; ++Y)
+    for (int X = 0; X < 7; ++X)
+      for (int Channel = 0; Channel < 3; ++Channel)
+        EXPECT_EQ(FromBmp.Row(Y)[X * 4 + Channel], Image.Row(Y)[X * 4 + Channel]) << X << "," << Y;
 
   // And from another program.
   std::vector<uint8_t> Encoded = EncodePng(Image.View());
@@ -555,6 +571,21 @@ TEST_F(X11Clipboard, APasteEndsByOneDeadlineAndTheProgramGoesOnMeanwhile) {
     KillTimer(nullptr, Timer);
     Selections().SetPasteTime(0);
   }
+}
+
+// Our copy outlives the program where a clipboard manager runs: at the end it is asked to keep
+// it, and gets the text in the one request for several targets that managers make.
+TEST_F(X11Clipboard, AClipboardManagerKeepsOurCopyAfterTheEnd) {
+  auto Manager = std::make_unique<TClipboardManagerPeer>(Server->Name());
+  ASSERT_TRUE(X11SetSelectionText(TX11Selection::Clipboard, "Kopie ✓\r\nzwei"));
+  const auto Start = std::chrono::steady_clock::now();
+  StopX11Backend();
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2))
+      << "the end waited for nothing";
+  EXPECT_NE(Manager->Targets().find("MULTIPLE"), std::string::npos) << Manager->Targets();
+  EXPECT_EQ(Manager->Text(), "Kopie ✓\nzwei");
+  EXPECT_TRUE(Manager->PictureRefused()) << "a target we lack comes back as None";
+  Manager.reset();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +240,138 @@ class TPieceReader {
   Atom FProperty = 0;
   bool FNotified = false;
   bool FBorrowed = false;
+};
+
+// A clipboard manager, on a thread and a connection of its own: asked to save the clipboard
+// (SAVE_TARGETS), it reads the owner's targets, then the text and a picture in one MULTIPLE
+// request, keeps what came and tells the owner it is done. Its selection goes when it is
+// destroyed.
+class TClipboardManagerPeer {
+ public:
+  explicit TClipboardManagerPeer(const std::string& DisplayName) {
+    FDisplay = XOpenDisplay(DisplayName.c_str());
+    FWindow = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(FDisplay, Intern("CLIPBOARD_MANAGER"), FWindow, CurrentTime);
+    XSync(FDisplay, False);
+    FThread = std::thread([this] { Serve(); });
+  }
+  ~TClipboardManagerPeer() {
+    FStop = true;
+    FThread.join();
+    XDestroyWindow(FDisplay, FWindow);
+    XCloseDisplay(FDisplay);
+  }
+  // The owner's targets, the text it gave, and whether it refused the picture (its target set
+  // to None in the answer): read once the owner's end has returned.
+  std::string Targets() {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    return FTargets;
+  }
+  std::string Text() {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    return FText;
+  }
+  bool PictureRefused() {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    return FPictureRefused;
+  }
+
+ private:
+  Atom Intern(const char* Name) { return XInternAtom(FDisplay, Name, False); }
+
+  void Serve() {
+    while (!FStop) {
+      pollfd Watch{XConnectionNumber(FDisplay), POLLIN, 0};
+      poll(&Watch, 1, 10);
+      while (XPending(FDisplay) > 0) {
+        XEvent Event;
+        XNextEvent(FDisplay, &Event);
+        if (Event.type == SelectionRequest && Event.xselectionrequest.target == Intern("SAVE_TARGETS"))
+          Save(Event.xselectionrequest);
+      }
+    }
+  }
+
+  // Asks the clipboard's owner for Target into Property and waits for its answer.
+  bool Ask(Atom Target, Atom Property) {
+    XConvertSelection(FDisplay, Intern("CLIPBOARD"), Target, Property, FWindow, CurrentTime);
+    XFlush(FDisplay);
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    XEvent Event;
+    while (std::chrono::steady_clock::now() < Until) {
+      if (XCheckTypedWindowEvent(FDisplay, FWindow, SelectionNotify, &Event))
+        return Event.xselection.property == Property;
+      pollfd Watch{XConnectionNumber(FDisplay), POLLIN, 0};
+      poll(&Watch, 1, 10);
+    }
+    return false;
+  }
+
+  std::vector<unsigned char> Read(Atom Property, int& Format) {
+    Atom Type = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    std::vector<unsigned char> Result;
+    XGetWindowProperty(FDisplay, FWindow, Property, 0, 1 << 16, True, AnyPropertyType, &Type, &Format, &Count,
+                       &After, &Data);
+    if (Data) {
+      const size_t Unit = Format == 32 ? sizeof(long) : size_t(Format / 8);
+      Result.assign(Data, Data + Count * Unit);
+      XFree(Data);
+    }
+    return Result;
+  }
+
+  void Save(const XSelectionRequestEvent& Request) {
+    std::string Targets, Text;
+    bool Refused = false;
+    int Format = 0;
+    if (Ask(Intern("TARGETS"), Intern("MANAGER_TARGETS"))) {
+      const std::vector<unsigned char> Bytes = Read(Intern("MANAGER_TARGETS"), Format);
+      const long* Atoms = reinterpret_cast<const long*>(Bytes.data());
+      for (size_t Index = 0; Format == 32 && Index < Bytes.size() / sizeof(long); ++Index) {
+        char* Name = XGetAtomName(FDisplay, Atom(Atoms[Index]));
+        Targets += std::string(Name) + " ";
+        XFree(Name);
+      }
+    }
+    const Atom TextInto = Intern("MANAGER_TEXT"), PictureInto = Intern("MANAGER_PICTURE");
+    long Pairs[] = {long(Intern("UTF8_STRING")), long(TextInto), long(Intern("image/png")),
+                    long(PictureInto)};
+    XChangeProperty(FDisplay, FWindow, Intern("MANAGER_PAIRS"), Intern("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(Pairs), 4);
+    if (Ask(Intern("MULTIPLE"), Intern("MANAGER_PAIRS"))) {
+      const std::vector<unsigned char> Answer = Read(Intern("MANAGER_PAIRS"), Format);
+      if (Format == 32 && Answer.size() == 4 * sizeof(long))
+        Refused = reinterpret_cast<const long*>(Answer.data())[2] == 0;
+      const std::vector<unsigned char> Bytes = Read(TextInto, Format);
+      Text.assign(Bytes.begin(), Bytes.end());
+    }
+    {
+      std::lock_guard<std::mutex> Lock(FMutex);
+      FTargets = Targets;
+      FText = Text;
+      FPictureRefused = Refused;
+    }
+    XEvent Done{};
+    Done.xselection.type = SelectionNotify;
+    Done.xselection.requestor = Request.requestor;
+    Done.xselection.selection = Request.selection;
+    Done.xselection.target = Request.target;
+    Done.xselection.property = Request.property;
+    Done.xselection.time = Request.time;
+    XSendEvent(FDisplay, Request.requestor, False, NoEventMask, &Done);
+    XFlush(FDisplay);
+  }
+
+  Display* FDisplay = nullptr;
+  ::Window FWindow = 0;
+  std::mutex FMutex;
+  std::string FTargets;
+  std::string FText;
+  bool FPictureRefused = false;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
 };
 
 }  // namespace X11Test

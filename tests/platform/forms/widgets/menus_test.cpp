@@ -19,6 +19,7 @@ class MenusTest : public TFormsTest {
     Form = NewForm<TForm>(nullptr);
     Form->SetBounds(100, 100, 320, 240);
     Form->OnMouseDown = TMouseEvent([this](TObject*, TMouseButton, TShiftState, int, int) { ++FormPresses; });
+    Form->OnKeyPress = TKeyPressEvent([this](TObject*, char32_t& Key) { FormCharacters += Key; });
     Form->Show();
     Pump();
     Menu = new TPopupMenu(Form);
@@ -67,6 +68,7 @@ class MenusTest : public TFormsTest {
   TPopupMenu* Menu;
   std::string Clicked;
   int FormPresses = 0;
+  std::u32string FormCharacters;
   int Closes = 0;
 };
 
@@ -120,6 +122,7 @@ TEST_F(MenusTest, PicksAndCloses) {
     SCOPED_TRACE(Case.Name);
     Clicked.clear();
     FormPresses = 0;
+    FormCharacters.clear();
     Closes = 0;
     {
       TIdleScript Script(FClock.Get(), Case.Steps, [&] { Menu->CloseMenu(); });
@@ -130,6 +133,9 @@ TEST_F(MenusTest, PicksAndCloses) {
     EXPECT_EQ(Clicked, Case.Clicked);
     EXPECT_EQ(Menu->PickedItem() ? Menu->PickedItem()->Caption() : "", Case.Clicked);
     EXPECT_EQ(FormPresses, Case.FormPresses);
+    // The keys that worked the menu type nothing where the focus is (Enter would break a line,
+    // Escape close a dialog).
+    EXPECT_TRUE(FormCharacters.empty()) << FormCharacters.size() << " characters reached the form";
     EXPECT_EQ(Closes, 1);
     EXPECT_EQ(Menu->Window(), nullptr);
     // The form keeps the activation all along.
