@@ -15,9 +15,12 @@
 #include "platform/backends/x11/x11backend.h"
 #include "platform/forms/core/application.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/user/filesizesignal.h"
 #include "platform/user/signals.h"
 
 int main() {
+  // A file-size limit the user runs under fails the write that reaches it, like a full disk.
+  IgnoreFileSizeLimitSignal();
   // A program folder named by the environment may not exist yet: without it nothing the user
   // changes or takes would be kept, and the program would not say so.
   if (std::string Error; !MakeProgramFolder(Error))

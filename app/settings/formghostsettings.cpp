@@ -10,5 +10,10 @@ void TFormGhost::LoadSettings(const std::string& FileName) {
 }
 
 void TFormGhost::SaveSettings(const std::string& FileName) {
+  // The program folder may have gone while the program ran (a clean-up of the user's): it is
+  // made again, as at start-up, or the run's settings would be lost, and the log line saying so
+  // with them. A folder that cannot be made fails the write below, which logs it.
+  std::string Ignored;
+  MakeProgramFolder(Ignored);
   SaveSettingsFile(ProgramFolder() + FileName, InspectorImageEffects, InspectorOptions, *FLog);
 }

@@ -29,6 +29,12 @@ uint32_t Little32(const uint8_t* Bytes) {
   return uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 | uint32_t(Bytes[3]) << 24;
 }
 
+// The file may not grow that far: the disk is full, the user's quota is used up, or the file
+// reached the size the user may write (ulimit -f). A shorter file fits in each case.
+bool OutOfRoom(int Error) {
+  return Error == ENOSPC || Error == EDQUOT || Error == EFBIG;
+}
+
 // Where the chunk ends, with the pad byte that keeps the next one on an even offset.
 int64_t PaddedEnd(const TAviChunkRef& Chunk) {
   return Chunk.Offset + 8 + Chunk.Size + (Chunk.Size & 1);
@@ -108,7 +114,7 @@ class TRepair {
       const int64_t End = Count == 0 ? EmptyEnd : PaddedEnd(FLayout.Frames[First + Count - 1]);
       const std::vector<uint8_t> Tail = MakeTail(End, Count);
       if (FFile.Truncate(End) && (Tail.empty() || FFile.Write(End, Tail.data(), Tail.size()))) return true;
-      if (FFile.LastError() != ENOSPC || Count == 0) return FailWriting();
+      if (!OutOfRoom(FFile.LastError()) || Count == 0) return FailWriting();
       --Count;
     }
   }

@@ -252,10 +252,15 @@ bool TAviWriter::Finish() {
     // The movie is whole: it stays under its working name, where the next movie of that name
     // recovers it, rather than going with the name it could not take; unless that went too (its
     // folder removed while it recorded).
+    // The rename's reason is read before the working file is looked for, with an error code of
+    // its own: the look clears the code it is given and, in the same expression, may run first,
+    // which made the reason read "Success".
+    const std::string RenameReason = Error.message();
     const std::string Temporary = TemporaryName(FPath);
+    std::error_code Missing;
     FError =
-        "Cannot name the movie " + FPath + ": " + Error.message() +
-        (std::filesystem::exists(Temporary, Error) ? "; it is kept as " + Temporary : "; nothing was kept");
+        "Cannot name the movie " + FPath + ": " + RenameReason +
+        (std::filesystem::exists(Temporary, Missing) ? "; it is kept as " + Temporary : "; nothing was kept");
     KORCAM_CAPTURE_TRACE(Avi, FPath + ": " + FError);
     return false;
   }

@@ -219,6 +219,18 @@ TEST_F(Settings, AFailedWriteIsLoggedAndThePreviousFileKept) {
   EXPECT_NE(ReadText("korcam.log").find("Save settings failed"), std::string::npos);
 }
 
+// A program folder removed while the program runs (a clean-up of the user's) is made again at
+// the close, as at start-up, so that the run's settings are kept instead of lost with the log
+// line that would have said so.
+TEST_F(Settings, AProgramFolderRemovedDuringTheRunIsMadeAgainAtTheClose) {
+  Start();
+  Option("Text/Text")->SetEditText("Kept");
+  std::filesystem::remove_all(Folder);
+  CloseForReal();
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Text/Text", "", SettingsPath()), "Kept");
+  EXPECT_EQ(ReadText("korcam.log").find("Save settings failed"), std::string::npos);
+}
+
 // A settings file the user may write in a program folder that takes no new file (an installed
 // copy): the close writes into the file itself, and nothing the user changed is lost.
 TEST_F(Settings, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {

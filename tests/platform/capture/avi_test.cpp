@@ -204,6 +204,7 @@ TEST(AviFile, AMovieThatCannotTakeItsNameIsKeptUnderItsWorkingName) {
   ASSERT_TRUE(Writer.Write(Frame.data(), Frame.size(), 1));
   EXPECT_FALSE(Writer.Finish());
   EXPECT_NE(Writer.Error().find("kept as"), std::string::npos) << Writer.Error();
+  EXPECT_EQ(Writer.Error().find("Success"), std::string::npos) << "the rename's reason: " << Writer.Error();
   TOpenMovie Kept(TAviWriter::TemporaryName(Path));
   ASSERT_EQ(Kept.Result, AVIERR_OK);
   EXPECT_EQ(AVIStreamLength(Kept.Stream), 2);
@@ -225,6 +226,8 @@ TEST(AviFile, AMovieWhoseFolderWentSaysNothingWasKept) {
   EXPECT_FALSE(Writer.Finish());
   EXPECT_EQ(Writer.Error().find("kept as"), std::string::npos) << Writer.Error();
   EXPECT_NE(Writer.Error().find("nothing was kept"), std::string::npos) << Writer.Error();
+  // The reason is the rename's, not that of the look for what was left.
+  EXPECT_NE(Writer.Error().find(": No such file or directory;"), std::string::npos) << Writer.Error();
   EXPECT_FALSE(Writer.Kept());
 }
 

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -216,6 +218,56 @@ TEST(MovieCut, AMovieOnAFullDiskEndsAtItsLastWholeFrame) {
         << Writer.Error();
     EXPECT_EQ(Disk.Listing(), "video01.avi");
     SetMovieDiskSpace(-1);
+    ExpectMovie(Path, Case.Kept);
+  }
+}
+
+// A disk quota or a file-size limit (ulimit -f) stops a movie as a full disk does, with another
+// reason (EDQUOT, EFBIG): what was recorded stays a movie. The limit holds in a child process of
+// its own, where a write past it fails instead of raising SIGXFSZ, as in the program.
+TEST(MovieCut, AMovieStoppedByAFileSizeLimitEndsAtItsLastWholeFrame) {
+  TTempFolder Folder;
+  ASSERT_TRUE(WriteMovie(Folder.File("whole.avi"), FirstFrames(12)));
+  const TMovieParts Whole = TakeApart(Folder.Read("whole.avi"));
+  auto EndOf = [&](size_t Frame) { return int64_t(Whole.Chunks[Frame] + Whole.Chunk(Frame).size()); };
+  const struct {
+    const char* Name;
+    int64_t Limit;  // the largest file the user may write
+    int Kept;       // frames the movie keeps
+  } Cases[] = {
+      {"room for five frames and half the sixth", EndOf(4) + int64_t(Whole.Chunk(5).size() / 2), 5},
+      {"room for every frame but not the index", int64_t(Whole.Index) + 8, 11},
+  };
+  const BITMAPINFOHEADER Format = MakeVideoFormat(BI_RGB, Width, Height, 24);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTempFolder Disk;
+    const std::string Path = Disk.File("video01.avi");
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+      // Only plain checks here: the verdict is the exit code, the frames kept (100 and above: a
+      // failure of the child's own).
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit Limit{rlim_t(Case.Limit), rlim_t(Case.Limit)};
+      if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) _exit(100);
+      TAviWriter Writer;
+      if (!Writer.Open(Path, Format, 100000)) _exit(101);
+      bool Written = true;
+      for (int Index = 0; Index < 12 && Written; ++Index) {
+        const std::vector<uint8_t> Frame = FlatFrame(Format, ColourOf(Index));
+        Written = Writer.Write(Frame.data(), Frame.size(), Index);
+      }
+      if (Written && Writer.Finish()) _exit(102);
+      std::fprintf(stderr, "%s\n", Writer.Error().c_str());
+      if (Writer.Error().find("File too large") == std::string::npos) _exit(103);
+      _exit(Writer.Kept() ? int(Writer.FramesWritten()) : 0);
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), Case.Kept);
+    EXPECT_EQ(Disk.Listing(), "video01.avi");
     ExpectMovie(Path, Case.Kept);
   }
 }
