@@ -3,6 +3,7 @@
 // audio driver, which consumes samples at the real rate.
 #include "platform/media/mci.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,6 +244,31 @@ TEST_F(SlowSoundDevice, StoppingAPlayWhoseDeviceIsOpeningReturnsAtOnce) {
         // Each play was told its end, once, by the time its stop returned.
         if (Stopped != 2) std::_Exit(3);
         std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// What the end of the program meets when a sound's device was still opening: the play was let go,
+// and its device opens while the process ends (here the pipe gets its reader then). The sound
+// system must still be there for it, and nothing may be reported left over.
+std::string GDeviceAtExit;
+
+TEST_F(SlowSoundDevice, TheProgramEndsCleanlyWithAPlayStillOpening) {
+  EXPECT_EXIT(
+      {
+        UseTheDevice();
+        GDeviceAtExit = Device;
+        // Registered before the sound system comes into being, so it runs after whatever the
+        // sound system does at exit.
+        std::atexit([] {
+          const int Reader = open(GDeviceAtExit.c_str(), O_RDONLY | O_NONBLOCK);
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          if (Reader >= 0) close(Reader);
+        });
+        TSoundPlay Play(Folder.File("dog.wav"), 0, 0, true, nullptr);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Play.Stop();
+        std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
 }
