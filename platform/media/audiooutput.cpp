@@ -11,7 +11,10 @@
 
 namespace {
 
-// SDL's audio for the whole process: initialised on first use, shut down at exit.
+// SDL's audio for the whole process: initialised on first use and never shut down. The end of the
+// process takes it down at no cost, while shutting it down waits for SDL's own threads (its watch
+// for devices coming and going took 15 s at the end of a busy run), and a play let go while its
+// device was opening may still be inside SDL then.
 class TAudioSystem {
  public:
   bool Initialise() {
@@ -22,9 +25,6 @@ class TAudioSystem {
       if (!FReady) Warn(SDL_GetError());
     }
     return FReady;
-  }
-  ~TAudioSystem() {
-    if (FReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   // One line on standard error the first time sound cannot be played; later failures are quiet.
   // (Two sounds failing to start on two threads may come here at once.)
@@ -41,15 +41,12 @@ class TAudioSystem {
 };
 
 TAudioSystem& AudioSystem() {
-  static TAudioSystem Instance;
-  return Instance;
+  // Not destroyed at exit either: a thread let go may still hold its lock.
+  static TAudioSystem* const Instance = new TAudioSystem;
+  return *Instance;
 }
 
 }  // namespace
-
-void KeepAudioSystemAlive() {
-  AudioSystem();
-}
 
 bool TAudioOutput::Available() {
   return AudioSystem().Initialise();

@@ -55,7 +55,3 @@ class TAudioOutput {
   bool FDone = false;
   bool FStopped = false;
 };
-
-// Brings SDL's audio down at exit, after everything that plays; media objects with a static
-// life call it before they come into being so it outlives them.
-void KeepAudioSystemAlive();

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include "platform/media/audiooutput.h"
 #include "platform/media/soundfile.h"
 #include "platform/media/soundplay.h"
 #include "platform/user/message.h"
@@ -67,8 +66,6 @@ struct TDevices {
 };
 
 TDevices& Devices() {
-  // The audio system must outlive the sounds, which close at exit: it comes into being first.
-  KeepAudioSystemAlive();
   static TDevices Instance;
   return Instance;
 }

@@ -3,17 +3,23 @@
 // audio driver, which consumes samples at the real rate.
 #include "platform/media/mci.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/media/soundfile.h"
+#include "platform/media/soundplay.h"
 #include "platform/user/user.h"
 #include "tests/platform/media/soundfiles_support.h"
 #include "tests/platform/rtl/temp_folder.h"
@@ -192,6 +198,79 @@ TEST_F(Mci, ALongSoundNeverHoldsUpTheCaller) {
   EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
   EXPECT_EQ(Notifications(2), (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_ABORTED, LPARAM(Device)},
                                                                       {MCI_NOTIFY_ABORTED, LPARAM(Device)}}));
+}
+
+// The sound system's file output (its "disk" driver) writing into a named pipe that nobody reads
+// is a device that does not open until someone does: what a sound server that does not answer, or
+// a session bus being started for the sound system, looks like to the play. Each case runs in a
+// process of its own, whose sound system has not been set up yet.
+class SlowSoundDevice : public ::testing::Test {
+ protected:
+  SlowSoundDevice() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WriteTone(Folder.File("dog.wav"), 22050, 1, 150);
+    Device = Folder.File("device");
+  }
+  // In the case's own process: the pipe made, the sound system pointed at it, and a limit on the
+  // whole case, so that a wait that never ends fails it instead of hanging the run.
+  void UseTheDevice() const {
+    if (mkfifo(Device.c_str(), 0600) != 0) std::_Exit(10);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", Device.c_str(), 1);
+    alarm(30);
+  }
+
+  TTempFolder Folder;
+  std::string Device;
+};
+
+TEST_F(SlowSoundDevice, StoppingAPlayWhoseDeviceIsOpeningReturnsAtOnce) {
+  EXPECT_EXIT(
+      {
+        UseTheDevice();
+        std::atomic<int> Stopped{0};
+        auto Tell = [&Stopped](TSoundPlayEnd End) { Stopped += End == TSoundPlayEnd::Stopped ? 1 : 100; };
+        auto First = std::make_unique<TSoundPlay>(Folder.File("dog.wav"), 0, 0, true, Tell);
+        // Time for the play's thread to read the file and reach the opening, which then waits.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto Start = std::chrono::steady_clock::now();
+        First.reset();
+        // The next sound waits behind the first one's opening; closing it is as quick.
+        auto Next = std::make_unique<TSoundPlay>(Folder.File("dog.wav"), 0, 0, true, Tell);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Next->Stop();
+        const auto Took = std::chrono::steady_clock::now() - Start;
+        if (Took > std::chrono::seconds(3)) std::_Exit(2);
+        // Each play was told its end, once, by the time its stop returned.
+        if (Stopped != 2) std::_Exit(3);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// What the end of the program meets when a sound's device was still opening: the play was let go,
+// and its device opens while the process ends (here the pipe gets its reader then). The sound
+// system must still be there for it, and nothing may be reported left over.
+std::string GDeviceAtExit;
+
+TEST_F(SlowSoundDevice, TheProgramEndsCleanlyWithAPlayStillOpening) {
+  EXPECT_EXIT(
+      {
+        UseTheDevice();
+        GDeviceAtExit = Device;
+        // Registered before the sound system comes into being, so it runs after whatever the
+        // sound system does at exit.
+        std::atexit([] {
+          const int Reader = open(GDeviceAtExit.c_str(), O_RDONLY | O_NONBLOCK);
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          if (Reader >= 0) close(Reader);
+        });
+        TSoundPlay Play(Folder.File("dog.wav"), 0, 0, true, nullptr);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Play.Stop();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SoundFile, DecodesToStereoAtTheOutputRate) {
