@@ -323,6 +323,16 @@ TFieldValue EngineValueForType(const TFieldValue& Value, TFieldType DataType) {
     case ftLargeint: {
       if (Value.IsInteger()) return Value;
       if (Value.IsBoolean()) return TFieldValue(static_cast<int64_t>(Value.Boolean() ? 1 : 0));
+      if (Value.IsString()) {
+        // Whole digits are read as they are: through a double an integer past 2^53 came back
+        // changed, and one near the ends of the 64-bit range as no value at all.
+        const std::string Digits = Trim(Value.String());
+        int64_t Whole = 0;
+        const char* End = Digits.data() + Digits.size();
+        const char* Start = Digits.data() + (!Digits.empty() && Digits[0] == '+' ? 1 : 0);
+        const auto Read = std::from_chars(Start, End, Whole);
+        if (Start != End && Read.ec == std::errc() && Read.ptr == End) return TFieldValue(Whole);
+      }
       double Number = 0;
       if (Value.IsFloat())
         Number = Value.Float();

@@ -57,3 +57,15 @@ bool EngineSameRow(const TEngineTableInfo& Info, const TEngineRow& Read, const T
   }
   return true;
 }
+
+bool EngineUnchangedRow(const TEngineTableInfo& Info, const TEngineRow& Read, const TEngineRow& Stored) {
+  if (!EngineSameRow(Info, Read, Stored)) return false;
+  if (Read.size() != Info.Columns.size() || Stored.size() != Info.Columns.size()) return true;
+  for (size_t Column = 0; Column < Info.Columns.size(); ++Column)
+    if (!SameValue(Info.Columns[Column].DataType, Read[Column], Stored[Column])) return false;
+  return true;
+}
+
+std::string EngineRowChangedDetail(const std::string& Table) {
+  return Table + ": the record was changed or deleted by another user since it was read.";
+}

@@ -46,6 +46,12 @@ class TEngineRowSource {
 // not compared, nor floating-point values (dates and times among them), which the database may
 // round on writing; texts are compared without trailing blanks, which fixed-size texts gain.
 bool EngineSameRow(const TEngineTableInfo& Info, const TEngineRow& Read, const TEngineRow& Stored);
+// Whether Stored still holds every value Read was read with, compared as EngineSameRow compares
+// them: a write over a row that another connection changed since it was read would put back that
+// connection's old values, which nobody would notice.
+bool EngineUnchangedRow(const TEngineTableInfo& Info, const TEngineRow& Read, const TEngineRow& Stored);
+// The detail of the failure of a write whose row was changed or deleted since it was read.
+std::string EngineRowChangedDetail(const std::string& Table);
 
 class TEngineConnection {
  public:
@@ -86,8 +92,11 @@ class TEngineConnection {
   virtual int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) = 0;
   // Writes the row of Id; returns its identity afterwards (a provider may move the row). Read is
   // the row as the caller last read it (empty when it has none): a provider gives the identity
-  // of a row that is gone to a new row, so the row of Id must still be that row (EngineSameRow),
-  // checked and written as one step. engRecordNotFound when the row is gone or is another row.
+  // of a row that is gone to a new row, so the row of Id must still be that row, and another
+  // connection may have changed it since: it must still hold what was read (EngineUnchangedRow;
+  // a provider whose identities change with every write has that from the identity alone),
+  // checked and written as one step. engRecordNotFound when the row is gone, is another row, or
+  // was changed.
   virtual int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
                             const TEngineRow& Row) = 0;
   // Deletes the row of Id, with Read as for UpdateRow.

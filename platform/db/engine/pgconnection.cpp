@@ -731,7 +731,8 @@ void TPgConnection::LockSameRow(const TEngineTableInfo& Info, int64_t Id, const 
           {Ctid.c_str()});
   TEngineRow Stored;
   if (Result.Rows() > 0) ReadRow(Result, 0, 0, Info.Columns, Stored);
-  if (Result.Rows() == 0 || !EngineSameRow(Info, Read, Stored)) EngineError(engRecordNotFound, Info.Name);
+  if (Result.Rows() == 0 || !EngineSameRow(Info, Read, Stored))
+    EngineError(engRecordNotFound, EngineRowChangedDetail(Info.Name));
 }
 
 int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
@@ -758,7 +759,7 @@ int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const
   TPgResult Result = Run("UPDATE " + QuoteName(Info.Name) + " SET " + Sets + " WHERE ctid = $" +
                              std::to_string(Info.Columns.size() + 1) + "::tid RETURNING ctid",
                          Params);
-  if (Result.Rows() == 0) EngineError(engRecordNotFound, Info.Name);
+  if (Result.Rows() == 0) EngineError(engRecordNotFound, EngineRowChangedDetail(Info.Name));
   if (Own) Run("COMMIT");
   Rollback.Dismiss();
   return CtidToId(Result.Text(0, 0));
@@ -773,7 +774,8 @@ void TPgConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TE
   });
   LockSameRow(Info, Id, Read);
   TPgResult Result = Run("DELETE FROM " + QuoteName(Info.Name) + " WHERE ctid = $1::tid", {Ctid.c_str()});
-  if (std::string(PQcmdTuples(Result.Get())) == "0") EngineError(engRecordNotFound, Info.Name);
+  if (std::string(PQcmdTuples(Result.Get())) == "0")
+    EngineError(engRecordNotFound, EngineRowChangedDetail(Info.Name));
   if (Own) Run("COMMIT");
   Rollback.Dismiss();
 }

@@ -821,7 +821,9 @@ void TSQLiteConnection::CheckSameRow(const TEngineTableInfo& Info, int64_t Id, c
   std::vector<TEngineRow> Rows;
   std::vector<bool> Found;
   FetchRows(Info, &Id, 1, Rows, Found);
-  if (!Found[0] || !EngineSameRow(Info, Read, Rows[0])) EngineError(engRecordNotFound, Info.Name);
+  // A rowid keeps its row through any write: only the values tell that another user changed it.
+  if (!Found[0] || !EngineUnchangedRow(Info, Read, Rows[0]))
+    EngineError(engRecordNotFound, EngineRowChangedDetail(Info.Name));
 }
 
 int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
@@ -842,7 +844,7 @@ int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, c
   const int Code = sqlite3_step(Statement);
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
-  if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, Info.Name);
+  if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, EngineRowChangedDetail(Info.Name));
   // A changed INTEGER PRIMARY KEY moves the row to that rowid.
   int64_t NewId = Id;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index)
@@ -861,7 +863,7 @@ void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, cons
   const int Code = sqlite3_step(Statement);
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
-  if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, Info.Name);
+  if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, EngineRowChangedDetail(Info.Name));
   NoteRowId(Info.Name, Id);
   Change.Done();
 }

@@ -94,6 +94,24 @@ TEST_F(GridMouseTest, ClickMovesToTheClickedRecordAndColumn) {
   EXPECT_EQ(Field("Name"), "Name1");
 }
 
+// The indicator column only picks a record: the column the user was working in stays current,
+// also when fixed data columns are editable (the indicator is no data column).
+TEST_F(GridMouseTest, AClickOnTheIndicatorMovesTheRecordAndKeepsTheColumn) {
+  FocusedGrid(10);
+  for (const bool FixedEditable : {false, true}) {
+    SCOPED_TRACE(FixedEditable ? "fixed columns editable" : "plain");
+    if (FixedEditable) Grid->SetOptions(Grid->Options() + dgFixedEditable);
+    Set->First();
+    Grid->MoveToColumn(2);
+    Pump();
+    const RECT Indicator = Grid->CellRect(0, 4);
+    Click(POINT{(Indicator.left + Indicator.right) / 2, (Indicator.top + Indicator.bottom) / 2});
+    EXPECT_EQ(Set->RecNo(), 4);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(Grid->Col(), 2 + Grid->IndicatorOffset());
+  }
+}
+
 // The grid reports a click when it moves to another column, as any grid does when its current
 // column changes, and a double click from its press; a record move is no click. Each comes once.
 // A click that ends a new record (dropped when untouched, else posted) still lands on the record

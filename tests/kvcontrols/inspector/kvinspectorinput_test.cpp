@@ -213,6 +213,35 @@ TEST_F(InspectorInputTest, EnteringAtTheFirstRowEndsF2Mode) {
   EXPECT_EQ(Rate->EditText(), "15");
 }
 
+// Coming back with the keyboard from either side enters the table on its first row when it
+// resets, else on the row the user left, whatever editor that row had shown.
+TEST_F(InspectorInputTest, TabbingIntoTheTableLandsWhereTheStyleSays) {
+  const struct {
+    TkvInspectorTabSetFocusStyle Style;
+    bool Backwards;
+  } Cases[] = {{itsResetActiveItem, true},
+               {itsResetActiveItem, false},
+               {itsPreserveActiveItem, true},
+               {itsPreserveActiveItem, false}};
+  for (const auto& Case : Cases) {
+    for (TkvInspectorItem* Left : {Quality, From, Size, Name}) {
+      SCOPED_TRACE(std::string(Case.Style == itsResetActiveItem ? "reset" : "preserve") +
+                   (Case.Backwards ? ", Shift+Tab from below, " : ", Tab from above, ") + Left->TagString());
+      Inspector->SetSetFocusTabStyle(Case.Style);
+      Enter(Left);
+      (Case.Backwards ? After : Before)->SetFocus();
+      Pump();
+      ASSERT_FALSE(Inspector->Entered());
+      if (Case.Backwards)
+        WithKey(VK_SHIFT, VK_TAB);
+      else
+        Keys({VK_TAB});
+      EXPECT_TRUE(Inspector->Entered());
+      EXPECT_EQ(Inspector->GetActiveItem(), Case.Style == itsResetActiveItem ? Rate : Left);
+    }
+  }
+}
+
 // Tab walks the rows that are tab stops and leaves the table at its ends.
 TEST_F(InspectorInputTest, TabWalksTabStopsAndLeavesAtTheEnds) {
   Folder->SetTabStop(false);

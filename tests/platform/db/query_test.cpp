@@ -1120,6 +1120,36 @@ TEST_P(TQueryTest, ValidityChecksAndTransactions) {
   EXPECT_EQ(Table->RecordCount(), 7);
 }
 
+// Big integers come back whole however they were read: past 2^53 a double no longer holds every
+// integer, and at the ends of the 64-bit range it holds none that fits.
+TEST_P(TQueryTest, LargeIntegersComeBackWhole) {
+  Database->Execute("CREATE TABLE \"Big\" (\"ID\" INTEGER PRIMARY KEY, \"Value\" BIGINT)");
+  const char* Values[] = {"9007199254740993", "-9007199254740993", "9223372036854775807",
+                          "-9223372036854775808", "1234567890123456789"};
+  {
+    TOwned<TTable> Writer = MakeTable("Big");
+    Writer->Open();
+    int Id = 0;
+    for (const char* Value : Values) {
+      Writer->Append();
+      Writer->FieldByName("ID")->SetAsInteger(++Id);
+      Writer->FieldByName("Value")->SetAsString(Value);
+      Writer->Post();
+    }
+  }
+  TOwned<TTable> Table = MakeTable("Big");
+  Table->Open();
+  TOwned<TQuery> Query = MakeQuery("SELECT \"Value\" FROM \"Big\" ORDER BY \"ID\"");
+  Query->Open();
+  for (const char* Value : Values) {
+    SCOPED_TRACE(Value);
+    EXPECT_EQ(Table->FieldByName("Value")->AsString(), Value) << "a table";
+    EXPECT_EQ(Query->FieldByName("Value")->AsString(), Value) << "a query";
+    Table->Next();
+    Query->Next();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, TQueryTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          BackendName);
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "platform/db/engine/engineerror.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 
@@ -578,6 +579,72 @@ TEST_P(TTableTest, ChangesNeverReachARecordThatTookTheShownOnesPlace) {
       Database->Execute("DELETE FROM \"People\" WHERE \"ID\" = 9");
       Database->Execute("INSERT INTO \"People\" (\"ID\", \"Name\") VALUES (" + ShownId + ", '" + Shown +
                         "')");
+    }
+  }
+}
+
+// Another user changes or deletes the record between our read and our post (or delete): the
+// write is refused rather than putting back that user's old values, what we typed stays for us to
+// keep or cancel, and a refresh then shows the other user's record.
+TEST_P(TTableTest, ARecordAnotherUserChangedIsNotOverwritten) {
+  CreatePeople();
+  TOwned<TDatabase> Other(new TDatabase(nullptr));
+  Other->SetDatabaseName("kvother");
+  Other->SetDriverName(Database->DriverName());
+  for (int Index = 0; Index < Database->Params()->Count(); ++Index)
+    Other->Params()->Add(Database->Params()->Strings(Index));
+  Other->Open();
+  struct TCase {
+    const char* Name;
+    const char* OtherSql;
+    bool Delete;
+    const char* AgeAfter;  // the other user's value, kept; empty when the record is gone
+  };
+  const TCase Cases[] = {
+      {"another field changed, then our edit", "UPDATE \"People\" SET \"Age\" = 99 WHERE \"ID\" = 3", false,
+       "99"},
+      {"the same field changed, then our edit", "UPDATE \"People\" SET \"Name\" = 'Theirs' WHERE \"ID\" = 3",
+       false, "31"},
+      {"deleted, then our edit", "DELETE FROM \"People\" WHERE \"ID\" = 3", false, ""},
+      {"changed, then our delete", "UPDATE \"People\" SET \"Age\" = 98 WHERE \"ID\" = 3", true, "98"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Database->Execute("DELETE FROM \"People\" WHERE \"ID\" = 3");
+    Database->Execute("INSERT INTO \"People\" (\"ID\", \"Name\", \"Age\") VALUES (3, 'Brown', 31)");
+    TOwned<TTable> Table = MakeTable("People");
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 3, {}));
+    if (!Case.Delete) {
+      Table->Edit();
+      Table->FieldByName("Name")->SetAsString("Mine");
+    }
+    Other->Execute(Case.OtherSql);
+    if (Case.Delete) {
+      EXPECT_THROW(Table->Delete(), EDatabaseError);
+      EXPECT_EQ(Table->State(), dsBrowse);
+    } else {
+      try {
+        Table->Post();
+        ADD_FAILURE() << "posted over the other user's change";
+      } catch (const EDBEngineError& Error) {
+        EXPECT_EQ(Error.ErrorCode(), engRecordNotFound);
+        EXPECT_NE(Error.Message().find("another user"), std::string::npos) << Error.Message();
+      }
+      EXPECT_EQ(Table->State(), dsEdit);
+      EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Mine") << "the typed value stays";
+      Table->Cancel();
+      EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Brown");
+    }
+    TOwned<TTable> Reader = MakeTable("People");
+    Reader->Open();
+    EXPECT_EQ(Reader->Locate("ID", 3, {}), *Case.AgeAfter != 0);
+    if (*Case.AgeAfter) {
+      EXPECT_EQ(Reader->FieldByName("Age")->AsString(), Case.AgeAfter);
+      EXPECT_NE(Reader->FieldByName("Name")->AsString(), "Mine");
+      Table->Refresh();
+      ASSERT_TRUE(Table->Locate("ID", 3, {}));
+      EXPECT_EQ(Table->FieldByName("Age")->AsString(), Case.AgeAfter);
     }
   }
 }
