@@ -55,6 +55,7 @@
 #include "platform/shell/htmlhelp.h"
 #include "platform/shell/shellctrls.h"
 #include "platform/shell/version.h"
+#include "platform/user/monitor.h"
 #include "platform/user/window.h"
 #include "platform/user/winuser.h"
 #include "vcontrols/buttons/vcbuttongroup.h"
@@ -387,27 +388,59 @@ void TFormGhost::RestoreLayoutFromOptions() {
   FImageOptionsPanel->ShowHiddenState();
 }
 
-// Centred on the screen, then the stored bounds ("-1" keeps the form's own), held to the screen:
-// no larger than it, and with its title bar and some of the window on it.
+// Centred on the screen, then the stored bounds ("-1" keeps the form's own), held to the
+// monitor they lie on, or the nearest one when that monitor is gone (a second monitor since
+// unplugged, a file from another desk): no larger than it, and with its title bar and some of
+// the window on it.
 void TFormGhost::RestoreWindowBounds() {
   // A form larger than the screen (a small one) is held to it before it is centred: centred as
   // it was, its title bar lay off the screen's top, out of the mouse's reach.
   if (Width() > Screen->Width()) SetWidth(Screen->Width());
   if (Height() > Screen->Height()) SetHeight(Screen->Height());
-  SetTop((Screen->Height() - Height()) / 2);
-  SetLeft((Screen->Width() - Width()) / 2);
+  MONITORINFO Primary;
+  GetMonitorInfoA(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &Primary);
+  SetTop(Primary.rcMonitor.top + (Screen->Height() - Height()) / 2);
+  SetLeft(Primary.rcMonitor.left + (Screen->Width() - Width()) / 2);
   // Read as numbers first: a text that is none (a hand-edited file) turns into the form's "-1",
   // which keeps the form's own bound as well.
   const int32_t StoredWidth = FOptions->Integer(TOptionKey::FormWidth);
   const int32_t StoredHeight = FOptions->Integer(TOptionKey::FormHeight);
   const int32_t StoredLeft = FOptions->Integer(TOptionKey::FormLeft);
   const int32_t StoredTop = FOptions->Integer(TOptionKey::FormTop);
-  const int32_t ScreenWidth = Screen->Width(), ScreenHeight = Screen->Height();
-  if (StoredWidth != -1) SetWidth(std::clamp<int32_t>(StoredWidth, 0, ScreenWidth));
-  if (StoredHeight != -1) SetHeight(std::clamp<int32_t>(StoredHeight, 0, ScreenHeight));
-  if (StoredLeft != -1)
-    SetLeft(std::clamp<int32_t>(StoredLeft, VisiblePart - Width(), std::max(0, ScreenWidth - VisiblePart)));
-  if (StoredTop != -1) SetTop(std::clamp<int32_t>(StoredTop, 0, std::max(0, ScreenHeight - VisiblePart)));
+  int32_t NewWidth = StoredWidth != -1 ? std::max<int32_t>(StoredWidth, 0) : Width();
+  int32_t NewHeight = StoredHeight != -1 ? std::max<int32_t>(StoredHeight, 0) : Height();
+  int32_t NewLeft = StoredLeft != -1 ? StoredLeft : Left();
+  int32_t NewTop = StoredTop != -1 ? StoredTop : Top();
+  // The monitor is chosen by where the window's top left part would be: a size from a larger
+  // screen must not carry it onto a neighbour.
+  const RECT Corner{NewLeft, NewTop, NewLeft + std::min(NewWidth, VisiblePart * 4),
+                    NewTop + std::min(NewHeight, VisiblePart)};
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromRect(&Corner, MONITOR_DEFAULTTONEAREST), &Monitor);
+  const RECT& Bounds = Monitor.rcMonitor;
+  const RECT Stored{NewLeft, NewTop, NewLeft + NewWidth, NewTop + NewHeight};
+  // A window that no monitor shows any more (one since unplugged, the corner below a shorter
+  // monitor, far negative places) or that was larger than its monitor comes back whole onto it;
+  // one the user left partly past an edge stays so, its title bar in reach.
+  const bool Whole = !MonitorFromRect(&Stored, MONITOR_DEFAULTTONULL) ||
+                     NewWidth > Bounds.right - Bounds.left || NewHeight > Bounds.bottom - Bounds.top;
+  NewWidth = std::min<int32_t>(NewWidth, Bounds.right - Bounds.left);
+  NewHeight = std::min<int32_t>(NewHeight, Bounds.bottom - Bounds.top);
+  if (Whole) {
+    const RECT& Work = Monitor.rcWork;
+    NewLeft = std::max<int32_t>(Work.left, std::min<int32_t>(NewLeft, Work.right - NewWidth));
+    NewTop = std::max<int32_t>(Work.top, std::min<int32_t>(NewTop, Work.bottom - NewHeight));
+  } else {
+    NewLeft = std::clamp<int32_t>(NewLeft, Bounds.left + VisiblePart - NewWidth,
+                                  std::max<int32_t>(Bounds.left, Bounds.right - VisiblePart));
+    NewTop =
+        std::clamp<int32_t>(NewTop, Bounds.top, std::max<int32_t>(Bounds.top, Bounds.bottom - VisiblePart));
+  }
+  if (StoredWidth != -1) SetWidth(NewWidth);
+  if (StoredHeight != -1) SetHeight(NewHeight);
+  // A bound kept from the centred form moves too when the monitor asks it to.
+  if (StoredLeft != -1 || NewLeft != Left()) SetLeft(NewLeft);
+  if (StoredTop != -1 || NewTop != Top()) SetTop(NewTop);
 }
 
 // The driver, format and character-set lists drop down as wide as their widest entry, and as

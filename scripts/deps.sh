@@ -18,8 +18,8 @@ packages=(
   # printing: pages drawn as PDF files (cairo), the system's print queues and jobs (CUPS), and the
   # poppler tools the tests read the printed pages back with
   libcairo2-dev libcups2-dev poppler-utils
-  # on-screen windows
-  libx11-dev libxext-dev
+  # on-screen windows, and the monitors a screen is shown on
+  libx11-dev libxext-dev libxrandr-dev
   # sound output
   libsdl2-dev
   # movies, compressed capture formats, sound decoding

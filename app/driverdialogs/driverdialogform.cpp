@@ -9,6 +9,7 @@
 #include "platform/forms/dialogs/dialogtext.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/gdi/text.h"
+#include "platform/user/monitor.h"
 #include "platform/user/paint.h"
 #include "platform/user/user.h"
 
@@ -78,8 +79,7 @@ TModalResult TDriverDialogForm::Run() {
   }
   if (!CurrentScript() && !GetWindowDriver()) return mrOk;
   // Over the window it was opened from, inside the work area.
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
+  const RECT Work = MonitorWorkAreaFromWindow(FOwner);
   RECT Around = Work;
   if (FOwner && IsWindowVisible(FOwner) && !IsIconic(FOwner)) GetWindowRect(FOwner, &Around);
   int Left = (Around.left + Around.right - Width()) / 2, Top = (Around.top + Around.bottom - Height()) / 2;

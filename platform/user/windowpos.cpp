@@ -7,6 +7,7 @@
 #include "platform/user/input.h"
 #include "platform/user/internal.h"
 #include "platform/user/message.h"
+#include "platform/user/monitor.h"
 #include "platform/user/window.h"
 
 using namespace UserImpl;
@@ -248,7 +249,8 @@ RECT MinMaxRect(HWND Handle, int Command, const RECT& Normal, bool Child) {
     return RECT{-32000, -32000, -32000 + GetSystemMetrics(SM_CXMINIMIZED),
                 -32000 + GetSystemMetrics(SM_CYMINIMIZED)};
   }
-  RECT Work = Child ? RECT{} : GetWorkArea();
+  // A top-level window fills the work area of the monitor it is on.
+  RECT Work = Child ? RECT{} : MonitorWorkAreaFromWindow(Handle);
   if (Child) {
     RECT Client{};
     GetClientRect(GetParent(Handle), &Client);

@@ -12,9 +12,11 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/widgets/splitter.h"
+#include "platform/gdi/rect.h"
 #include "platform/rtl/profile.h"
 #include "platform/user/winuser.h"
 #include "tests/app/apptest.h"
+#include "tests/platform/user/twomonitors.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
 
@@ -124,6 +126,62 @@ TEST_F(StartUp, LayoutValuesBeyondTheScreenAreHeldToIt) {
   const std::string Stored = ReadText("korcam.ini");
   EXPECT_EQ(Stored.find("100000"), std::string::npos);
   EXPECT_EQ(Stored.find("2000000"), std::string::npos);
+}
+
+// Two monitors: the first start centres the window on the primary monitor; stored bounds on the
+// second monitor come back there; bounds that no monitor shows any more (a monitor since removed,
+// the corner below the shorter monitor, far negative places) or that are larger than their
+// monitor bring the window back whole onto the nearest monitor. After a real close the settings
+// file holds where the window was shown, and the next start shows it there again.
+TEST_F(StartUp, StoredBoundsComeBackOnTheirMonitorOrTheNearest) {
+  TTwoMonitors Monitors;
+  struct TCase {
+    const char* Name;
+    const char* Stored;  // "" for no settings file
+    RECT Expected;       // the window's bounds; an empty one: centred on the primary monitor
+  };
+  const TCase Cases[] = {
+      {"first start", "", {}},
+      {"on the second monitor",
+       "FormWidth=700\nFormHeight=500\nFormLeft=1400\nFormTop=100\n",
+       {1400, 100, 2100, 600}},
+      {"on a removed third monitor",
+       "FormWidth=700\nFormHeight=500\nFormLeft=2600\nFormTop=100\n",
+       {1604, 100, 2304, 600}},
+      {"below the second monitor",
+       "FormWidth=700\nFormHeight=500\nFormLeft=1500\nFormTop=900\n",
+       {1500, 268, 2200, 768}},
+      {"far negative", "FormWidth=700\nFormHeight=500\nFormLeft=-3000\nFormTop=-2000\n", {0, 0, 700, 500}},
+      {"larger than the second monitor",
+       "FormWidth=1600\nFormHeight=1000\nFormLeft=1300\nFormTop=0\n",
+       {1280, 0, 2304, 768}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::filesystem::remove(SettingsPath());
+    if (*Case.Stored) WriteText("korcam.ini", std::string("[Options]\n") + Case.Stored);
+    Start();
+    RECT Expected = Case.Expected;
+    if (IsRectEmpty(&Expected)) {
+      const int Width = FormGhost->Width(), Height = FormGhost->Height();
+      Expected = RECT{(1280 - Width) / 2, (1024 - Height) / 2, 0, 0};
+      Expected.right = Expected.left + Width;
+      Expected.bottom = Expected.top + Height;
+    }
+    const RECT Shown = FormGhost->BoundsRect();
+    EXPECT_EQ(Shown.left, Expected.left);
+    EXPECT_EQ(Shown.top, Expected.top);
+    EXPECT_EQ(Shown.right, Expected.right);
+    EXPECT_EQ(Shown.bottom, Expected.bottom);
+    CloseForReal();
+    Restart();
+    const RECT Again = FormGhost->BoundsRect();
+    EXPECT_EQ(Again.left, Shown.left);
+    EXPECT_EQ(Again.top, Shown.top);
+    EXPECT_EQ(Again.right, Shown.right);
+    EXPECT_EQ(Again.bottom, Shown.bottom);
+    Stop();
+  }
 }
 
 // Panels given their width in a wider window (a settings file from a larger screen, a window

@@ -11,6 +11,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vccombo.h"
 #include "vcontrols/common/vchosts.h"
@@ -125,7 +126,13 @@ void TvcCustomCombo::DropDown() {
   // Worked out in 64 bits and kept to the screen: a DropDownWidth or an item height near the
   // limits of an Integer (a form may store any) would otherwise overflow the sums, and nothing
   // of a drop-down larger than the screen could be seen anyway.
-  const int64_t ScreenWidth = GetSystemMetrics(SM_CXSCREEN), ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  // The screen is the monitor the combo is on: on the second of two monitors the list stays on
+  // it rather than opening into the other one or below the shorter one's bottom.
+  MONITORINFO Monitor;
+  const RECT ComboRect{Place.x, Place.y, Place.x + Width(), Place.y + Height()};
+  GetMonitorInfoA(MonitorFromRect(&ComboRect, MONITOR_DEFAULTTONEAREST), &Monitor);
+  const RECT& Bounds = Monitor.rcMonitor;
+  const int64_t ScreenWidth = Bounds.right - Bounds.left, ScreenHeight = Bounds.bottom - Bounds.top;
   const int64_t Rows = Count > 0 ? int64_t(std::min(FDropDownCount, Count)) * ItemHeight : Height();
   const int DropHeight = int(std::min(Rows + Border, std::max<int64_t>(ScreenHeight, Border)));
   const int64_t Wanted =
@@ -135,14 +142,13 @@ void TvcCustomCombo::DropDown() {
   const int DropWidth = int(std::min(Wanted, std::max<int64_t>(ScreenWidth, Width())));
   // Right edges line up when the screen has no room at the right; it opens above the combo when
   // there is none below.
-  if (GetSystemMetrics(SM_CXSCREEN) - DropWidth < Place.x) Place.x = Place.x + Width() - DropWidth;
-  if (GetSystemMetrics(SM_CYSCREEN) < Place.y + Height() + DropHeight)
-    Place.y = Place.y - Height() - DropHeight;
+  if (Bounds.right - DropWidth < Place.x) Place.x = Place.x + Width() - DropWidth;
+  if (Bounds.bottom < Place.y + Height() + DropHeight) Place.y = Place.y - Height() - DropHeight;
   // Nor does it start left of or above the screen (a combo partly off the left edge, a list
   // wider than the screen's room, one too tall for the room above): its first rows and the
   // start of its texts stay in sight, over the combo if need be.
-  Place.x = std::max<LONG>(Place.x, 0);
-  Place.y = std::max<LONG>(Place.y, -Height());
+  Place.x = std::max<LONG>(Place.x, Bounds.left);
+  Place.y = std::max<LONG>(Place.y, Bounds.top - Height());
   Container->SetColor(Control->Color());
   TCustomForm* Form = GetParentForm(this);
   const HWND After = Form && Form->FormStyle() == fsStayOnTop ? HWND_TOPMOST : HWND_TOP;

@@ -16,6 +16,7 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvPopupListbox)
@@ -651,11 +652,12 @@ void TkvDBCustomComboBox::DropDown() {
   RECT WindowRect{};
   GetWindowRect(Handle(), &WindowRect);
   int Top = WindowRect.top + Height() - (BorderStyle() != bsNone ? 1 : 0);
-  RECT Work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
-  if (Top + ListHeight > Work.bottom) Top = WindowRect.top - ListHeight;
+  // The monitor the combo is on: its list flips up or to the left at that monitor's edges.
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromRect(&WindowRect, MONITOR_DEFAULTTONEAREST), &Monitor);
+  if (Top + ListHeight > Monitor.rcWork.bottom) Top = WindowRect.top - ListHeight;
   int Left = WindowRect.left;
-  if (Left + ListWidth > GetSystemMetrics(SM_CXSCREEN)) Left = WindowRect.left + Width() - ListWidth - 1;
+  if (Left + ListWidth > Monitor.rcMonitor.right) Left = WindowRect.left + Width() - ListWidth - 1;
   (void)Origin;
   FListBox->SetBounds(Left, Top, ListWidth, ListHeight);
   FListBox->ResetScroll();

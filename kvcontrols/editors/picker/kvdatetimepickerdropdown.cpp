@@ -16,6 +16,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -176,12 +177,15 @@ void TkvDBCustomDateTimePicker::PlaceCalendar() {
   RECT Own{};
   GetWindowRect(Handle(), &Own);
   const POINT P{Own.left, Own.top};
-  RECT Work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+  // The monitor the picker is on decides where the calendar has room.
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromRect(&Own, MONITOR_DEFAULTTONEAREST), &Monitor);
+  const RECT& Work = Monitor.rcWork;
   int Top = P.y + Height() - 1;
   // Upward when there is no room below and room above.
-  if (Top + CalendarHeight > Work.bottom && P.y - CalendarHeight > 0) Top = P.y - CalendarHeight;
-  const int ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  if (Top + CalendarHeight > Work.bottom && P.y - CalendarHeight > Monitor.rcMonitor.top)
+    Top = P.y - CalendarHeight;
+  const int ScreenWidth = Monitor.rcMonitor.right;
   const int G = std::max(GetSystemMetrics(SM_CXVSCROLL), 15);
   int X = P.x;
   switch (Attributes->Alignment()) {
@@ -191,12 +195,12 @@ void TkvDBCustomDateTimePicker::PlaceCalendar() {
     case kvdtaRight:
       X = P.x + CalendarWidth < ScreenWidth ? P.x + Width() - G - CalendarWidth - 1
                                             : P.x + Width() - CalendarWidth - 1;
-      X = std::max(X, 0);
+      X = std::max<int>(X, Monitor.rcMonitor.left);
       break;
     case kvdtaCenter:
       X = P.x + CalendarWidth < ScreenWidth ? (Width() - CalendarWidth - G - 1) / 2 + P.x
                                             : P.x + Width() - CalendarWidth - 1;
-      X = std::max(X, 0);
+      X = std::max<int>(X, Monitor.rcMonitor.left);
       break;
   }
   FCalendar->SetBounds(X + 1, Top, CalendarWidth, CalendarHeight);

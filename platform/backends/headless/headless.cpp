@@ -5,6 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/imagefile/pngfile.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -117,6 +118,8 @@ void THeadlessBackend::SetScreenSize(int Width, int Height) {
   GdiSetScreenSize(Width, Height);
   RECT Work{0, 0, Width, Height};
   SystemParametersInfoA(SPI_SETWORKAREA, 0, &Work, 0);
+  // One monitor, the whole screen, until a test sets others.
+  SetMonitorRects({});
 }
 
 void THeadlessBackend::KeyDown(int VirtualKey, std::optional<std::u32string> Text) {

@@ -18,11 +18,13 @@
 
 #include "platform/backends/x11/x11desktop.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 // Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "platform/backends/x11/x11connection.h"
 #include "platform/backends/x11/x11keyboard.h"
+#include "platform/backends/x11/x11monitors.h"
 #include "platform/backends/x11/x11parts.h"
 #include "platform/backends/x11/x11selections.h"
 #include "platform/backends/x11/x11trayicons.h"
@@ -174,6 +176,7 @@ bool TX11Backend::Start(const TX11StartOptions& Options) {
     RECT Work{LONG(Area[0]), LONG(Area[1]), LONG(Area[0] + Area[2]), LONG(Area[1] + Area[3])};
     SystemParametersInfoA(SPI_SETWORKAREA, 0, &Work, 0);
   }
+  SetMonitorRects(QueryMonitors(Server, Connection->Root()));
 
   Keyboard = std::make_unique<TX11Keyboard>(*Connection);
   Driver = std::make_unique<TBackendDriver>(*Connection, *Keyboard, Options.UseSharedMemory);
@@ -225,6 +228,7 @@ void TX11Backend::Stop() {
   if (PumpWindow) DestroyWindow(PumpWindow);
   PumpWindow = nullptr;
   Desktop.reset();
+  SetMonitorRects({});
   Tray.reset();
   Selections.reset();
   Driver.reset();

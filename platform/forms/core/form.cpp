@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TCustomForm)
@@ -353,32 +354,41 @@ void TCustomForm::SetWindowState(TWindowState Value) {
   }
 }
 
+// A centred form opens on the monitor of the window it belongs to (the form it is centred over,
+// or the active window: a dialog called up from a window on the second monitor opens there), and
+// is held to that monitor's work area, its caption first, so that it is never split across two
+// monitors nor left in a corner that no monitor shows.
 void TCustomForm::MoveToPosition() {
-  int NewLeft = FLeft, NewTop = FTop;
-  auto CenterOn = [&](const RECT& Area) {
-    NewLeft = Area.left + ((Area.right - Area.left) - FWidth) / 2;
-    NewTop = Area.top + ((Area.bottom - Area.top) - FHeight) / 2;
-  };
+  HWND Near = GetActiveWindow();
+  if (Near == FHandle) Near = nullptr;
+  RECT Around{};
   switch (FPosition) {
     case poScreenCenter:
     case poDesktopCenter:
-      CenterOn(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
       break;
     case poMainFormCenter:
     case poOwnerFormCenter: {
       TCustomForm* Other = FPosition == poMainFormCenter && Application ? Application->MainForm()
                                                                         : dynamic_cast<TCustomForm*>(Owner());
-      if (Other && Other != this)
-        CenterOn(Other->BoundsRect());
-      else
-        CenterOn(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+      if (Other && Other != this) {
+        Around = Other->BoundsRect();
+        Near = Other->HandleAllocated() ? Other->Handle() : nullptr;
+      }
       break;
     }
     default:
       return;
   }
-  if (NewLeft < 0) NewLeft = 0;
-  if (NewTop < 0) NewTop = 0;
+  MONITORINFO Monitor;
+  GetMonitorInfoA(Near ? MonitorFromWindow(Near, MONITOR_DEFAULTTONEAREST)
+                       : MonitorFromRect(&Around, MONITOR_DEFAULTTOPRIMARY),
+                  &Monitor);
+  if (IsRectEmpty(&Around)) Around = Monitor.rcMonitor;
+  const RECT& Work = Monitor.rcWork;
+  int NewLeft = Around.left + ((Around.right - Around.left) - FWidth) / 2;
+  int NewTop = Around.top + ((Around.bottom - Around.top) - FHeight) / 2;
+  NewLeft = std::max<int>(Work.left, std::min<int>(NewLeft, Work.right - FWidth));
+  NewTop = std::max<int>(Work.top, std::min<int>(NewTop, Work.bottom - FHeight));
   SetBounds(NewLeft, NewTop, FWidth, FHeight);
 }
 

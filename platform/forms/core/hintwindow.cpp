@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(THintWindow)
@@ -49,11 +50,14 @@ RECT THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint, void*) {
 void THintWindow::ActivateHint(RECT Rect, const std::string& AHint) {
   SetCaption(AHint);
   const int W = Rect.right - Rect.left, H = Rect.bottom - Rect.top;
-  const int ScreenWidth = GetSystemMetrics(SM_CXSCREEN), ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (Rect.top + H > ScreenHeight) Rect.top = ScreenHeight - H;
-  if (Rect.left + W > ScreenWidth) Rect.left = ScreenWidth - W;
-  if (Rect.left < 0) Rect.left = 0;
-  if (Rect.top < 0) Rect.top = 0;
+  // Held to the monitor the hint is asked for on (where the mouse is).
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromPoint(POINT{Rect.left, Rect.top}, MONITOR_DEFAULTTONEAREST), &Monitor);
+  const RECT& Bounds = Monitor.rcMonitor;
+  if (Rect.top + H > Bounds.bottom) Rect.top = Bounds.bottom - H;
+  if (Rect.left + W > Bounds.right) Rect.left = Bounds.right - W;
+  if (Rect.left < Bounds.left) Rect.left = Bounds.left;
+  if (Rect.top < Bounds.top) Rect.top = Bounds.top;
   SetBounds(Rect.left, Rect.top, W, H);
   SetWindowPos(Handle(), HWND_TOPMOST, Rect.left, Rect.top, W, H, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   Invalidate();

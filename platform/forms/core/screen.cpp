@@ -6,6 +6,7 @@
 #include "platform/forms/core/form.h"
 #include "platform/forms/graphics/font.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TScreen)
@@ -19,21 +20,36 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
 
 TScreen::~TScreen() = default;
 
+// The screen is the primary monitor, as the class library has it; the desktop may be larger.
+namespace {
+MONITORINFO PrimaryMonitor() {
+  MONITORINFO Info;
+  GetMonitorInfoA(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &Info);
+  return Info;
+}
+}  // namespace
+
 int32_t TScreen::Width() const {
-  return GetSystemMetrics(SM_CXSCREEN);
-}
-int32_t TScreen::Height() const {
-  return GetSystemMetrics(SM_CYSCREEN);
-}
-RECT TScreen::WorkAreaRect() const {
-  return GetWorkArea();
-}
-int32_t TScreen::WorkAreaWidth() const {
-  RECT R = GetWorkArea();
+  const RECT R = PrimaryMonitor().rcMonitor;
   return R.right - R.left;
 }
+
+int32_t TScreen::Height() const {
+  const RECT R = PrimaryMonitor().rcMonitor;
+  return R.bottom - R.top;
+}
+
+RECT TScreen::WorkAreaRect() const {
+  return PrimaryMonitor().rcWork;
+}
+
+int32_t TScreen::WorkAreaWidth() const {
+  const RECT R = WorkAreaRect();
+  return R.right - R.left;
+}
+
 int32_t TScreen::WorkAreaHeight() const {
-  RECT R = GetWorkArea();
+  const RECT R = WorkAreaRect();
   return R.bottom - R.top;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/forms/widgets/menus.h"
 #include "platform/gdi/rect.h"
 #include "platform/user/desktopservices.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TTrayIcon)
@@ -280,10 +281,12 @@ void TTrayIcon::HintTimerFired(TObject*) {
   }
   POINT At{};
   GetCursorPos(&At);
-  RECT Place = FHintWindow->CalcHintRect(GetSystemMetrics(SM_CXSCREEN), FHint, nullptr);
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromPoint(At, MONITOR_DEFAULTTONEAREST), &Monitor);
+  RECT Place = FHintWindow->CalcHintRect(Monitor.rcMonitor.right - Monitor.rcMonitor.left, FHint, nullptr);
   OffsetRect(&Place, At.x, At.y + 16);
-  // A tray on a panel at the screen's bottom: the tooltip goes above the pointer.
-  if (Place.bottom > GetSystemMetrics(SM_CYSCREEN)) OffsetRect(&Place, 0, -(Place.bottom - Place.top) - 20);
+  // A tray on a panel at the monitor's bottom: the tooltip goes above the pointer.
+  if (Place.bottom > Monitor.rcMonitor.bottom) OffsetRect(&Place, 0, -(Place.bottom - Place.top) - 20);
   FHintWindow->ActivateHint(Place, FHint);
   FHintTimer->SetInterval(uint32_t(Application ? Application->HintHidePause() : 2500));
   FHintTimer->SetEnabled(true);

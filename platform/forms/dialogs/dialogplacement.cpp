@@ -4,11 +4,12 @@
 
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/screen.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 void PlaceDialogOverOwner(TForm* Form, HWND Owner, int RoomWidth, int TopFromOwner) {
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
+  // The owner's monitor: a dialog opens where the window it belongs to is.
+  const RECT Work = MonitorWorkAreaFromWindow(Owner);
   RECT Around = Work;
   if (Owner && IsWindowVisible(Owner) && !IsIconic(Owner)) GetWindowRect(Owner, &Around);
   const int Height = Form->Height();

@@ -23,6 +23,7 @@
 #include "platform/gdi/pen.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/text.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -615,8 +616,7 @@ void ShowFileDialogWindow(TFileDialogSession& Session) {
   auto* Form = new TFileDialogForm(Session, Owner);
   TFormGuard Guard{Form};
   // Over the window it was opened from, inside the work area.
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
+  const RECT Work = MonitorWorkAreaFromWindow(Owner);
   RECT Around = Work;
   if (Owner && IsWindowVisible(Owner) && !IsIconic(Owner)) GetWindowRect(Owner, &Around);
   const int Width = Form->Width(), Height = Form->Height();

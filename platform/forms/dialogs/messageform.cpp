@@ -15,6 +15,7 @@
 #include "platform/gdi/pen.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/text.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -169,11 +170,10 @@ std::vector<TButtonSpec> ButtonsOf(const TMessageBoxRequest& Request, int& Defau
   return Buttons;
 }
 
-// Where the box goes: centred on its owner window when that shows, else on the work area, and
-// always inside the work area.
+// Where the box goes: centred on its owner window when that shows, else on its monitor's work
+// area, and always inside the work area of the owner's monitor.
 POINT PlaceOf(HWND Owner, int Width, int Height) {
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
+  const RECT Work = MonitorWorkAreaFromWindow(Owner);
   RECT Around = Work;
   if (Owner && IsWindow(Owner) && IsWindowVisible(Owner) && !IsIconic(Owner)) GetWindowRect(Owner, &Around);
   int Left = (Around.left + Around.right - Width) / 2;
@@ -258,8 +258,7 @@ int ShowMessageWindow(const TMessageBoxRequest& Request) {
   const int Margin = ScreenPixels(12), Gap = ScreenPixels(12), ButtonGap = ScreenPixels(6);
   const TMessageIconKind IconKind = IconOf(Request);
   const int IconSize = IconKind == TMessageIconKind::None ? 0 : ScreenPixels(32);
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
+  const RECT Work = MonitorWorkAreaFromWindow(Owner);
   const int WorkWidth = std::max<int>(Work.right - Work.left, 320);
   const int WorkHeight = std::max<int>(Work.bottom - Work.top, 240);
 

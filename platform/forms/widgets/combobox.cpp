@@ -9,6 +9,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 // The pop-up list of a combo: it holds the mouse while it shows, so that a press anywhere else
@@ -387,8 +388,11 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     Height += Entry;
   }
   int Top = Window.bottom;
-  // Above the combo when the screen has no room below it.
-  if (Top + Height > GetSystemMetrics(SM_CYSCREEN) && Window.top - Height >= 0) Top = Window.top - Height;
+  // Above the combo when its monitor has no room below it.
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromRect(&Window, MONITOR_DEFAULTTONEAREST), &Monitor);
+  if (Top + Height > Monitor.rcMonitor.bottom && Window.top - Height >= Monitor.rcMonitor.top)
+    Top = Window.top - Height;
   FList->Open(Window.left, Top, Window.right - Window.left, Height);
   Invalidate();
 }

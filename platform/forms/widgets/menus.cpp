@@ -13,6 +13,7 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/button.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TMenuActionLink)
@@ -574,13 +575,14 @@ TMenuTrackResult TrackMenuItems(TMenuItem* Root, int X, int Y, const TMenuTrack&
   Window->SetImages(Options.Images);
   const SIZE Size = Window->Measure();
   if (Window->EntryCount() == 0) return {};
-  // Where the alignment puts it, then kept on the work area.
+  // Where the alignment puts it, then kept on the work area of the monitor it is called up on:
+  // at that monitor's right or bottom edge it opens to the left or above, never across onto the
+  // next monitor or into a corner that no monitor shows.
   int Left = X;
   if (Options.Alignment == paRight) Left = X - Size.cx;
   if (Options.Alignment == paCenter) Left = X - Size.cx / 2;
   int Top = Y;
-  RECT Work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+  const RECT Work = MonitorWorkAreaFromPoint(POINT{X, Y});
   if (Left + Size.cx > Work.right) Left = Work.right - Size.cx;
   if (Top + Size.cy > Work.bottom) Top = std::max<int>(Y - Size.cy, Work.top);
   Left = std::max<int>(Left, Work.left);

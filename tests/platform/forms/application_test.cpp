@@ -11,7 +11,9 @@
 #include "platform/forms/core/hintwindow.h"
 #include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/timer.h"
+#include "platform/gdi/rect.h"
 #include "tests/platform/forms/controltest.h"
+#include "tests/platform/user/twomonitors.h"
 
 namespace FormsTest {
 namespace {
@@ -199,6 +201,35 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
 
 // A double click that turns a page hides the control under the mouse while its hint waits for
 // the pause: the hint would stand over the page that came.
+// A hint asked for near a monitor's right or bottom edge moves back onto that monitor, not onto
+// the other one nor into the corner below the shorter one.
+TEST_F(ApplicationTest, AHintStaysOnTheMonitorItIsAskedForOn) {
+  TTwoMonitors Monitors;
+  struct TCase {
+    const char* Name;
+    POINT At;
+    RECT Monitor;
+  };
+  const TCase Cases[] = {
+      {"bottom right of the second monitor", {2290, 760}, TTwoMonitors::Second},
+      {"right edge of the primary monitor", {1270, 500}, TTwoMonitors::Primary},
+  };
+  auto* Hint = new THintWindow(nullptr);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    RECT Rect = Hint->CalcHintRect(300, "Double-click to Album page", nullptr);
+    OffsetRect(&Rect, Case.At.x, Case.At.y);
+    Hint->ActivateHint(Rect, "Double-click to Album page");
+    RECT Shown{};
+    GetWindowRect(Hint->Handle(), &Shown);
+    EXPECT_GE(Shown.left, Case.Monitor.left);
+    EXPECT_LE(Shown.right, Case.Monitor.right);
+    EXPECT_LE(Shown.bottom, Case.Monitor.bottom);
+    EXPECT_EQ(Shown.right - Shown.left, Rect.right - Rect.left);
+  }
+  Hint->Free();
+}
+
 TEST_F(ApplicationTest, AHintWaitingForAControlThatGoesFromUnderTheMouseIsNotShown) {
   TForm* Form = NewForm<TForm>(nullptr);
   Form->SetBounds(100, 100, 300, 200);

@@ -6,7 +6,9 @@
 #include "platform/classes/resources.h"
 #include "platform/forms/core/datamodule.h"
 #include "platform/forms/core/timer.h"
+#include "platform/gdi/rect.h"
 #include "tests/platform/forms/controltest.h"
+#include "tests/platform/user/twomonitors.h"
 
 // ---- classes read from resources ---------------------------------------------------------------
 
@@ -314,6 +316,50 @@ TEST_F(FormTest, ShowModalRunsUntilModalResult) {
   EXPECT_TRUE(IsWindowEnabled(Main->Handle()));
   Dialog->Free();
   Main->Free();
+}
+
+// With two monitors a centred form opens on the monitor of the window it was called up from,
+// whole, and never across the two; with no window to go by, on the primary monitor.
+TEST_F(FormTest, ACentredFormOpensOnTheMonitorOfTheActiveWindow) {
+  TTwoMonitors Monitors;
+  struct TCase {
+    const char* Name;
+    RECT Active;  // the active window's bounds; empty: none
+    TPosition Position;
+    RECT Expected;  // the centred form's bounds
+  };
+  const TCase Cases[] = {
+      // The primary monitor's centre, not the desktop's (which lies on the second monitor's edge).
+      {"no active window", {}, poScreenCenter, {540, 462, 740, 562}},
+      {"active window on the second monitor", {1400, 100, 1800, 400}, poScreenCenter, {1692, 334, 1892, 434}},
+      // Centred over a window low on the second monitor it would reach past that monitor's bottom.
+      {"over a window low on the second monitor",
+       {2000, 700, 2300, 760},
+       poMainFormCenter,
+       {2050, 668, 2250, 768}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TForm* Main = nullptr;
+    if (!IsRectEmpty(&Case.Active)) {
+      Main = NewForm<TForm>(nullptr);
+      Main->SetBounds(Case.Active.left, Case.Active.top, Case.Active.right - Case.Active.left,
+                      Case.Active.bottom - Case.Active.top);
+      Main->Show();
+      Pump();
+      SetActiveWindow(Main->Handle());
+    }
+    TForm* Form = NewForm<TForm>(Main);
+    Form->SetBounds(0, 0, 200, 100);
+    Form->SetPosition(Case.Position == poMainFormCenter ? poOwnerFormCenter : Case.Position);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(Form->Left(), Case.Expected.left);
+    EXPECT_EQ(Form->Top(), Case.Expected.top);
+    Form->Free();
+    if (Main) Main->Free();
+    Pump();
+  }
 }
 
 TEST_F(FormTest, FormPropertiesBecomeWindowStyles) {

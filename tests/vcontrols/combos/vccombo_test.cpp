@@ -15,6 +15,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
+#include "tests/platform/user/twomonitors.h"
 #include "tests/vcontrols/combos/combotest.h"
 
 namespace VcTest {
@@ -237,6 +238,43 @@ TEST_F(TComboProtocolTest, TheDropDownOpensWhereTheScreenHasRoom) {
       EXPECT_EQ(List.left, Combined.left);
     Stroke(VK_ESCAPE);
     EXPECT_FALSE(Combo->GetDroppedDown());
+  }
+}
+
+// With two monitors the room is that of the combo's own monitor: the list opens above a combo
+// low on the shorter second monitor, and lines up its right edge at the primary monitor's right
+// edge rather than reaching onto the other monitor.
+TEST_F(TComboProtocolTest, TheDropDownStaysOnTheCombosMonitor) {
+  TTwoMonitors Monitors;
+  struct TCase {
+    const char* Name;
+    POINT FormAt;
+    int DropDownWidth;
+    bool Above, RightAligned;
+  };
+  const TCase Cases[] = {
+      {"low on the second monitor: above", {1400, 660}, 0, true, false},
+      {"wide, at the primary's right edge: right edges line up", {1000, 0}, 300, false, true},
+      {"wide, at the second's left edge: room at the right", {1290, 0}, 300, false, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Form->SetBounds(Case.FormAt.x, Case.FormAt.y, 320, 240);
+    Combo->SetDropDownWidth(Case.DropDownWidth);
+    Pump();
+    Open(Combo);
+    RECT Combined{}, List{};
+    GetWindowRect(Combo->Handle(), &Combined);
+    GetWindowRect(Combo->ColorList()->Handle(), &List);
+    if (Case.Above)
+      EXPECT_EQ(List.bottom, Combined.top);
+    else
+      EXPECT_EQ(List.top, Combined.bottom);
+    if (Case.RightAligned)
+      EXPECT_EQ(List.right, Combined.right);
+    else
+      EXPECT_EQ(List.left, Combined.left);
+    Stroke(VK_ESCAPE);
   }
 }
 

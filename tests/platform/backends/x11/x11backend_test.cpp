@@ -8,8 +8,10 @@
 #include <string>
 
 #include "platform/user/desktopservices.h"
+#include "platform/user/monitor.h"
 
 // Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
@@ -206,6 +208,60 @@ TEST_F(X11Windows, WindowsShownBeforeTheStartAreMirrored) {
   ::Window Id = WaitForXWindow(Window);
   ASSERT_NE(Id, 0u);
   ExpectShowsStore(Window, Id);
+}
+
+// The monitors the server shows its screen on become the window system's monitors, the primary
+// one first, whatever order the server lists them in; without any, the screen is one monitor.
+TEST_F(X11Windows, TheServersMonitorsBecomeTheWindowSystemsMonitors) {
+  Display* Peer = Other->Get();
+  XRRScreenResources* Resources = XRRGetScreenResources(Peer, Other->Root());
+  ASSERT_NE(Resources, nullptr);
+  ASSERT_GT(Resources->noutput, 0);
+  // The second monitor first, then the primary one in place of the screen's own.
+  XRRMonitorInfo* Right = XRRAllocateMonitor(Peer, 0);
+  Right->name = Other->Intern("KorcamRight");
+  Right->x = 600;
+  Right->width = 424;
+  Right->height = 500;
+  Right->mwidth = 110;
+  Right->mheight = 130;
+  XRRSetMonitor(Peer, Other->Root(), Right);
+  XRRMonitorInfo* Left = XRRAllocateMonitor(Peer, 1);
+  Left->name = Other->Intern("KorcamLeft");
+  Left->primary = True;
+  Left->width = 600;
+  Left->height = 768;
+  Left->mwidth = 160;
+  Left->mheight = 200;
+  Left->outputs[0] = Resources->outputs[0];
+  XRRSetMonitor(Peer, Other->Root(), Left);
+  XSync(Peer, False);
+
+  StopX11Backend();
+  TX11StartOptions Options;
+  Options.DisplayName = Server->Name().c_str();
+  ASSERT_TRUE(StartX11Backend(Options));
+  const std::vector<RECT> Monitors = GetMonitorRects();
+  ASSERT_EQ(Monitors.size(), 2u);
+  EXPECT_EQ(Monitors[0].left, 0);
+  EXPECT_EQ(Monitors[0].right, 600);
+  EXPECT_EQ(Monitors[0].bottom, 768);
+  EXPECT_EQ(Monitors[1].left, 600);
+  EXPECT_EQ(Monitors[1].right, 1024);
+  EXPECT_EQ(Monitors[1].bottom, 500);
+
+  XRRDeleteMonitor(Peer, Other->Root(), Right->name);
+  XRRDeleteMonitor(Peer, Other->Root(), Left->name);
+  XSync(Peer, False);
+  XFree(Right);
+  XFree(Left);
+  XRRFreeScreenResources(Resources);
+  StopX11Backend();
+  ASSERT_TRUE(StartX11Backend(Options));
+  const std::vector<RECT> One = GetMonitorRects();
+  ASSERT_EQ(One.size(), 1u);
+  EXPECT_EQ(One[0].right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(One[0].bottom, GetSystemMetrics(SM_CYSCREEN));
 }
 
 TEST_F(X11Windows, PopUpsAreOverrideRedirect) {

@@ -14,6 +14,7 @@
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 #include "tests/platform/forms/forms_fixture.h"
+#include "tests/platform/user/twomonitors.h"
 
 namespace FormsTest {
 namespace {
@@ -144,6 +145,23 @@ TEST_F(MessageBoxWindow, TheBoxSitsOverItsOwnerAndIsOwnedByIt) {
   EXPECT_NEAR((Box.left + Box.right) / 2, 240, 1);
   EXPECT_NEAR((Box.top + Box.bottom) / 2, 180, 1);
   EXPECT_TRUE(IsWindowEnabled(Main->Handle()));
+  Main->Free();
+}
+
+// On the second of two monitors the box opens on its owner's monitor and whole on it, even over
+// an owner low at that monitor's bottom edge (below which no monitor shows anything).
+TEST_F(MessageBoxWindow, TheBoxStaysOnItsOwnersMonitor) {
+  TTwoMonitors Monitors;
+  TForm* Main = NewForm<TForm>(nullptr);
+  Main->SetBounds(2000, 700, 300, 60);
+  Main->Show();
+  Pump();
+  RECT Box{};
+  Answer([&] { return MessageBoxA(Main->Handle(), "Saved.", "WebCam", MB_OK); },
+         {[&] { GetWindowRect(ActiveForm()->Handle(), &Box); }, Key(VK_RETURN)});
+  EXPECT_GE(Box.left, TTwoMonitors::Second.left);
+  EXPECT_LE(Box.right, TTwoMonitors::Second.right);
+  EXPECT_LE(Box.bottom, TTwoMonitors::Second.bottom);
   Main->Free();
 }
 

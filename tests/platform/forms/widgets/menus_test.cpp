@@ -8,6 +8,7 @@
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
+#include "tests/platform/user/twomonitors.h"
 
 namespace FormsTest {
 namespace {
@@ -183,6 +184,36 @@ TEST_F(MenusTest, StaysOnTheScreen) {
   EXPECT_LE(Frame.right, 800);
   EXPECT_LE(Frame.bottom, 600);
   EXPECT_GE(Frame.left, 0);
+}
+
+// Called up near a monitor's right or bottom edge the menu opens to the left or above, and stays
+// on that monitor: not across onto the other one, not below the shorter one's bottom.
+TEST_F(MenusTest, StaysOnTheMonitorItIsCalledUpOn) {
+  TTwoMonitors Monitors;
+  struct TCase {
+    const char* Name;
+    POINT At;
+    RECT Monitor;
+  };
+  const TCase Cases[] = {
+      {"bottom right of the second monitor", {2300, 760}, TTwoMonitors::Second},
+      {"right edge of the primary monitor", {1275, 300}, TTwoMonitors::PrimaryWork},
+      {"bottom of the primary, over the panel", {600, 995}, TTwoMonitors::PrimaryWork},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    RECT Frame{};
+    TIdleScript Script(FClock.Get(), {[&] {
+                         GetWindowRect(Menu->Window()->Handle(), &Frame);
+                         Keys({VK_ESCAPE});
+                       }},
+                       [&] { Menu->CloseMenu(); });
+    Menu->Popup(Case.At.x, Case.At.y);
+    EXPECT_GE(Frame.left, Case.Monitor.left);
+    EXPECT_LE(Frame.right, Case.Monitor.right);
+    EXPECT_LE(Frame.bottom, Case.Monitor.bottom);
+    EXPECT_GT(Frame.right, Frame.left);
+  }
 }
 
 TEST_F(MenusTest, ItemsTreeOwnership) {
