@@ -272,7 +272,7 @@ bool TAlbumPage::ShowPicture(const std::string& Path, bool MovieClosed) {
     W.vcImagerAlbumPreview->SetPicture(&Picture);
   } catch (const Exception& Error) {
     W.WriteLog("Load album image file failed");
-    if (dynamic_cast<const EGraphicTooLarge*>(&Error)) W.ShowStatusMessage(PictureTooLargeMessage(Path));
+    const bool TooLarge = dynamic_cast<const EGraphicTooLarge*>(&Error) != nullptr;
     W.vcImagerAlbumImage->SetVisible(true);
     W.vcPanelStatisticsAVIImage->SetVisible(false);
     W.vcPanelStatisticsImageImage->SetVisible(true);
@@ -283,6 +283,8 @@ bool TAlbumPage::ShowPicture(const std::string& Path, bool MovieClosed) {
                W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum, W.vcPanelStatisticsAVI,
                W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage})
         Control->SetVisible(false);
+    // The viewers keep the picture before: without a word it would pass for the selected one.
+    W.ShowStatusMessage(TooLarge ? PictureTooLargeMessage(Path) : PictureNotShownMessage(Path));
     return false;
   }
   W.vcImagerAlbumImage->SetWidth(Picture.Width());
@@ -328,6 +330,9 @@ bool TAlbumPage::ShowMovie(const std::string& Path) {
     W.WriteLog("Open album avi file failed");
     Player->SetWait(false);
     HideAlbumPreviews();
+    // A movie that is gone (deleted here, or by another program) needs no word: its entry goes
+    // with it.
+    if (FileExists(Path)) W.ShowStatusMessage(MovieNotPlayedMessage(Path));
     return false;
   }
   Player->SetWait(false);
