@@ -596,8 +596,26 @@ void TAlbumPage::FollowVanishedFile() {
   // took its place. Left showing the file that is gone, the page would disagree with the list,
   // and Next would step from that neighbour past it: the page shows what the list now selects.
   const TShellFolder* Selected = List->SelectedFolder();
-  if (!Selected || Trim(Selected->PathName()) == Path) return;
+  if (!Selected) {
+    // Nothing took its place (it was the folder's last file, or the folder went with it and the
+    // list went up to the one above): the page shows nothing rather than a file that is gone.
+    ShowNothing();
+    return;
+  }
+  if (Trim(Selected->PathName()) == Path) return;
   if (!ShowSelection()) HideAlbumPreviews();
+}
+
+void TAlbumPage::ShowNothing() {
+  DataModule1->TimerAlbum->SetEnabled(false);
+  ResetPlayers();
+  FShownFile = TShownFile{};
+  FCountLabel = nullptr;
+  FCountedPath.clear();
+  SetNames("");
+  DataModule1->ActionDelete->SetEnabled(false);
+  DataModule1->ActionImageEffects->SetEnabled(false);
+  HideAlbumPreviews();
 }
 
 void TAlbumPage::SplitterMoved() {

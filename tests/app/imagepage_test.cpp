@@ -162,6 +162,35 @@ TEST_F(ImagePage, ThePictureShownDeletedElsewhereGivesWayToTheNextOne) {
   EXPECT_EQ(Shown(), "a.jpg");
 }
 
+// Another program takes the picture shown away and nothing takes its place: the only file of
+// the folder deleted, or the whole folder (the list goes up to the one above it). The page does
+// not go on showing a picture that is gone, nor offers to delete it.
+TEST_F(ImagePage, ThePictureShownGoneWithNothingInItsPlaceIsNoLongerShown) {
+  for (const bool WholeFolder : {false, true}) {
+    SCOPED_TRACE(WholeFolder ? "folder removed" : "file removed");
+    ForceDirectories(AlbumPath("trip"));
+    WriteJpegFile(AlbumPath("trip/a.jpg"), 20, 10, Flat(0x808080));
+    OpenAlbum();
+    FormGhost->ShellListView1->SetPath(AlbumPath("trip"));
+    Select("a.jpg");
+    OpenImagePage();
+    ASSERT_EQ(Shown(), "a.jpg");
+    ASSERT_TRUE(Picture()->Visible());
+    std::filesystem::remove_all(AlbumPath(WholeFolder ? "trip" : "trip/a.jpg"));
+    for (int Round = 0; Round < 50 && IndexOf("a.jpg") >= 0; ++Round) {
+      usleep(20000);
+      Advance(50);
+    }
+    ASSERT_LT(IndexOf("a.jpg"), 0);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(FormGhost->vcLabelName->Caption(), "");
+    EXPECT_FALSE(Picture()->Visible());
+    EXPECT_FALSE(FormGhost->vcImagerAlbumPreview->Visible());
+    EXPECT_FALSE(DataModule1->ActionDelete->Enabled());
+    std::filesystem::remove_all(AlbumPath("trip"));
+  }
+}
+
 TEST_F(ImagePage, NavigationMovesTheSelectionAndItsActions) {
   FourPictures("b.jpg");
   TDataModule1* M = DataModule1;
