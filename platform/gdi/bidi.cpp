@@ -167,7 +167,9 @@ char32_t BidiMirrored(char32_t Code) {
 }
 
 bool IsRightToLeftChar(char32_t Code) {
-  return (Code >= 0x0590 && Code <= 0x08FF && !(Code >= 0x0660 && Code <= 0x0669) &&
+  // The Arabic digits and the separators of their numbers are not letters: they read left to
+  // right, as numbers do.
+  return (Code >= 0x0590 && Code <= 0x08FF && !(Code >= 0x0660 && Code <= 0x066C && Code != 0x066A) &&
           !(Code >= 0x06F0 && Code <= 0x06F9)) ||
          (Code >= 0xFB1D && Code <= 0xFDFF) || (Code >= 0xFE70 && Code <= 0xFEFF) ||
          (Code >= 0x10800 && Code <= 0x10FFF) || (Code >= 0x1E800 && Code <= 0x1EFFF);
