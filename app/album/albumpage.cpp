@@ -587,21 +587,23 @@ void TAlbumPage::FollowVanishedFile() {
   TShellListView* List = W.ShellListView1;
   const std::string& Path = FShownFile.Path;
   if (Path.empty() || W.FShowSelectedPath) return;
-  if (W.PageControl1->ActivePage() != W.TabSheetAlbum && W.PageControl1->ActivePage() != W.TabSheetImage)
-    return;
   const int Count = List->Items()->Count();
   for (int Index = 0; Index < Count; ++Index)
     if (TShellFolder* Entry = List->Folders(Index); Entry && Trim(Entry->PathName()) == Path) return;
-  // Another program took the shown file away, and the list put its selection on the entry that
-  // took its place. Left showing the file that is gone, the page would disagree with the list,
-  // and Next would step from that neighbour past it: the page shows what the list now selects.
   const TShellFolder* Selected = List->SelectedFolder();
   if (!Selected) {
     // Nothing took its place (it was the folder's last file, or the folder went with it and the
-    // list went up to the one above): the page shows nothing rather than a file that is gone.
-    ShowNothing();
+    // list went up to the one above): the pages show nothing rather than a file that is gone,
+    // also when they are opened again later. A file the list merely left for another folder
+    // stays in sight.
+    if (!FileExists(Path)) ShowNothing();
     return;
   }
+  if (W.PageControl1->ActivePage() != W.TabSheetAlbum && W.PageControl1->ActivePage() != W.TabSheetImage)
+    return;
+  // Another program took the shown file away, and the list put its selection on the entry that
+  // took its place. Left showing the file that is gone, the page would disagree with the list,
+  // and Next would step from that neighbour past it: the page shows what the list now selects.
   if (Trim(Selected->PathName()) == Path) return;
   if (!ShowSelection()) HideAlbumPreviews();
 }
