@@ -495,12 +495,12 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
   }
 }
 
-// The Arabic decimal and thousands separators belong to numbers; they are no right-to-left
-// letters. Latin text holding one is drawn as stored, as it is with a Latin full stop, also
-// read from the right.
-TEST(Text, ArabicNumberSeparatorsAloneLeaveTextAsStored) {
+// The Arabic decimal and thousands separators and per cent sign belong to numbers; they are no
+// right-to-left letters. Latin text holding one is drawn as stored, as it is with a Latin full
+// stop, also read from the right.
+TEST(Text, ArabicNumberSignsAloneLeaveTextAsStored) {
   const UINT RightToLeft = DT_SINGLELINE | DT_NOPREFIX | DT_RTLREADING;
-  for (const char* Separator : {".", "\u066B", "\u066C"}) {
+  for (const char* Separator : {".", "\u066B", "\u066C", "\u066A"}) {
     SCOPED_TRACE(Separator);
     EXPECT_EQ(DrawPieces({std::string("x ") + Separator}, true, RightToLeft),
               DrawPieces({"x ", Separator}, true, RightToLeft));
