@@ -272,7 +272,7 @@ bool TAlbumPage::ShowPicture(const std::string& Path, bool MovieClosed) {
     W.vcImagerAlbumPreview->SetPicture(&Picture);
   } catch (const Exception& Error) {
     W.WriteLog("Load album image file failed");
-    if (dynamic_cast<const EGraphicTooLarge*>(&Error)) W.ShowStatusMessage(PictureTooLargeMessage(Path));
+    const bool TooLarge = dynamic_cast<const EGraphicTooLarge*>(&Error) != nullptr;
     W.vcImagerAlbumImage->SetVisible(true);
     W.vcPanelStatisticsAVIImage->SetVisible(false);
     W.vcPanelStatisticsImageImage->SetVisible(true);
@@ -283,6 +283,8 @@ bool TAlbumPage::ShowPicture(const std::string& Path, bool MovieClosed) {
                W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum, W.vcPanelStatisticsAVI,
                W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage})
         Control->SetVisible(false);
+    // The viewers keep the picture before: without a word it would pass for the selected one.
+    W.ShowStatusMessage(TooLarge ? PictureTooLargeMessage(Path) : PictureNotShownMessage(Path));
     return false;
   }
   W.vcImagerAlbumImage->SetWidth(Picture.Width());
@@ -328,6 +330,9 @@ bool TAlbumPage::ShowMovie(const std::string& Path) {
     W.WriteLog("Open album avi file failed");
     Player->SetWait(false);
     HideAlbumPreviews();
+    // A movie that is gone (deleted here, or by another program) needs no word: its entry goes
+    // with it.
+    if (FileExists(Path)) W.ShowStatusMessage(MovieNotPlayedMessage(Path));
     return false;
   }
   Player->SetWait(false);
@@ -582,17 +587,37 @@ void TAlbumPage::FollowVanishedFile() {
   TShellListView* List = W.ShellListView1;
   const std::string& Path = FShownFile.Path;
   if (Path.empty() || W.FShowSelectedPath) return;
-  if (W.PageControl1->ActivePage() != W.TabSheetAlbum && W.PageControl1->ActivePage() != W.TabSheetImage)
-    return;
   const int Count = List->Items()->Count();
   for (int Index = 0; Index < Count; ++Index)
     if (TShellFolder* Entry = List->Folders(Index); Entry && Trim(Entry->PathName()) == Path) return;
+  const TShellFolder* Selected = List->SelectedFolder();
+  if (!Selected) {
+    // Nothing took its place (it was the folder's last file, or the folder went with it and the
+    // list went up to the one above): the pages show nothing rather than a file that is gone,
+    // also when they are opened again later. A file the list merely left for another folder
+    // stays in sight.
+    if (!FileExists(Path)) ShowNothing();
+    return;
+  }
+  if (W.PageControl1->ActivePage() != W.TabSheetAlbum && W.PageControl1->ActivePage() != W.TabSheetImage)
+    return;
   // Another program took the shown file away, and the list put its selection on the entry that
   // took its place. Left showing the file that is gone, the page would disagree with the list,
   // and Next would step from that neighbour past it: the page shows what the list now selects.
-  const TShellFolder* Selected = List->SelectedFolder();
-  if (!Selected || Trim(Selected->PathName()) == Path) return;
+  if (Trim(Selected->PathName()) == Path) return;
   if (!ShowSelection()) HideAlbumPreviews();
+}
+
+void TAlbumPage::ShowNothing() {
+  DataModule1->TimerAlbum->SetEnabled(false);
+  ResetPlayers();
+  FShownFile = TShownFile{};
+  FCountLabel = nullptr;
+  FCountedPath.clear();
+  SetNames("");
+  DataModule1->ActionDelete->SetEnabled(false);
+  DataModule1->ActionImageEffects->SetEnabled(false);
+  HideAlbumPreviews();
 }
 
 void TAlbumPage::SplitterMoved() {

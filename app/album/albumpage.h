@@ -104,8 +104,10 @@ class TAlbumPage {
   // First, Prev, Next and Last from the selection's place in the list.
   void UpdateNavigationActions();
   // After the list read its folder again: when the file shown is no longer in it, shows the
-  // entry the list selected in its place.
+  // entry the list selected in its place, or nothing when the list selects nothing.
   void FollowVanishedFile();
+  // Closes the players, empties the viewers and names, and leaves Delete nothing to take.
+  void ShowNothing();
   // After the list went to another folder: Delete off unless the list still selects the file
   // shown.
   void DisableDeleteAwayFromShown();

@@ -10,6 +10,16 @@ std::string PictureTooLargeMessage(const std::string& FileName) {
   return ExtractFileName(FileName) + " is too large to show: a picture may have at most 33,554,432 pixels";
 }
 
+std::string PictureNotShownMessage(const std::string& FileName) {
+  // The album reads a picture by its name's extension alone.
+  const char* Kind = UpperCase(ExtractFileExt(FileName)) == ".JPG" ? "JPEG" : "BMP";
+  return ExtractFileName(FileName) + " could not be shown: it is damaged or not a " + Kind + " picture";
+}
+
+std::string MovieNotPlayedMessage(const std::string& FileName) {
+  return ExtractFileName(FileName) + " could not be played: it is damaged or not an AVI movie";
+}
+
 TStatusMessage::TStatusMessage(TvcStatusBar* StatusBar, TTimer* Timer)
     : FStatusBar(StatusBar), FTimer(Timer) {}
 

@@ -13,6 +13,10 @@ class TvcStatusPanel;
 // that claim far more pixels than memory holds): the log line alone says only that a load failed,
 // and the picture shown before stays in sight, as if the file had been shown.
 std::string PictureTooLargeMessage(const std::string& FileName);
+// The same for an album picture that could not be read (damaged, cut short, empty, of another
+// kind than its name says, or no file to read at all), and for a movie that would not open.
+std::string PictureNotShownMessage(const std::string& FileName);
+std::string MovieNotPlayedMessage(const std::string& FileName);
 
 class TStatusMessage {
  public:

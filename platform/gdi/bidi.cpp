@@ -8,8 +8,9 @@ namespace {
 enum class TClass : uint8_t { Left, Right, Digit, Neutral };
 
 TClass ClassOf(char32_t Code) {
-  // The Arabic decimal and thousands separators belong to the numbers they stand in.
-  if (Code == 0x066B || Code == 0x066C) return TClass::Neutral;
+  // The Arabic per cent sign and decimal and thousands separators belong to the numbers they
+  // stand in.
+  if (Code >= 0x066A && Code <= 0x066C) return TClass::Neutral;
   if (IsRightToLeftChar(Code)) return TClass::Right;
   if ((Code >= U'0' && Code <= U'9') || (Code >= 0x0660 && Code <= 0x0669) ||
       (Code >= 0x06F0 && Code <= 0x06F9))
@@ -167,7 +168,9 @@ char32_t BidiMirrored(char32_t Code) {
 }
 
 bool IsRightToLeftChar(char32_t Code) {
-  return (Code >= 0x0590 && Code <= 0x08FF && !(Code >= 0x0660 && Code <= 0x0669) &&
+  // The Arabic digits and the signs of their numbers (decimal and thousands separators, per
+  // cent) are not letters: they read left to right, as numbers do.
+  return (Code >= 0x0590 && Code <= 0x08FF && !(Code >= 0x0660 && Code <= 0x066C) &&
           !(Code >= 0x06F0 && Code <= 0x06F9)) ||
          (Code >= 0xFB1D && Code <= 0xFDFF) || (Code >= 0xFE70 && Code <= 0xFEFF) ||
          (Code >= 0x10800 && Code <= 0x10FFF) || (Code >= 0x1E800 && Code <= 0x1EFFF);

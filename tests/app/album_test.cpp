@@ -6,6 +6,7 @@
 // are the test's to set; the still frames come from the real movie files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -140,6 +141,53 @@ TEST_F(Album, APictureTooLargeToShowIsNamedInTheStatusBar) {
             "  huge.jpg is too large to show: a picture may have at most 33,554,432 pixels");
   EXPECT_TRUE(FileExists(AlbumPath("huge.jpg")));
   EXPECT_EQ(FormGhost->SelectedPathName(), AlbumPath("a.jpg")) << "the remembered selection stays";
+}
+
+// Every file that cannot be shown is named in the status bar, not only in the log (which may be
+// off): the viewers keep the picture before, and without the message it passes for the
+// selected one.
+TEST_F(Album, AFileThatCannotBeShownIsNamedInTheStatusBar) {
+  WriteJpegFile(AlbumPath("a.jpg"), 20, 10, Flat(0x102030));
+  WriteJpegFile(AlbumPath("whole.jpg"), 20, 10, Flat(0x102030));
+  const std::string Jpeg = ReadText("My Pictures/whole.jpg");
+  WriteText("My Pictures/text.jpg", "not a picture");
+  WriteText("My Pictures/empty.bmp", "");
+  WriteText("My Pictures/cut.jpg", Jpeg.substr(0, Jpeg.size() / 3));
+  WriteBmpFile(AlbumPath("bitmap.jpg"), 8, 6, Flat(0x102030));
+  ASSERT_EQ(::mkfifo(AlbumPath("pipe.jpg").c_str(), 0600), 0);
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("movie.bmp"), {0, 1, 2}));
+  OpenAlbum();
+  struct TCase {
+    const char* Name;
+    const char* Kind;
+  };
+  for (const TCase& Case :
+       {TCase{"text.jpg", "JPEG"}, TCase{"empty.bmp", "BMP"}, TCase{"cut.jpg", "JPEG"},
+        TCase{"bitmap.jpg", "JPEG"}, TCase{"pipe.jpg", "JPEG"}, TCase{"movie.bmp", "BMP"}}) {
+    SCOPED_TRACE(Case.Name);
+    FormGhost->ClearStatusMessage();
+    Select("a.jpg");
+    Select(Case.Name);
+    EXPECT_EQ(FormGhost->vcStatusBar1->Panels()->Items(0)->Text(),
+              std::string("  ") + Case.Name + " could not be shown: it is damaged or not a " + Case.Kind +
+                  " picture");
+    EXPECT_EQ(FormGhost->vcLabelName->Caption(), "a.jpg") << "the picture before stays, with its name";
+  }
+  // A movie that will not open says so too; one that is gone (deleted here or by another
+  // program) hides the viewers without a word.
+  WriteText("My Pictures/m.avi", "not a movie");
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("gone.avi"), {0, 1, 2}));
+  RefuseMovies = true;
+  FormGhost->ShellListView1->Refresh();
+  FormGhost->ClearStatusMessage();
+  Select("m.avi");
+  EXPECT_EQ(FormGhost->vcStatusBar1->Panels()->Items(0)->Text(),
+            "  m.avi could not be played: it is damaged or not an AVI movie");
+  FormGhost->ClearStatusMessage();
+  FormGhost->ShellListView1->SetAutoRefresh(false);
+  std::filesystem::remove(AlbumPath("gone.avi"));
+  Select("gone.avi");
+  EXPECT_EQ(FormGhost->vcStatusBar1->Panels()->Items(0)->Text(), "");
 }
 
 // A picture another program removed while it was selected is not shown as if it were there.

@@ -162,6 +162,69 @@ TEST_F(ImagePage, ThePictureShownDeletedElsewhereGivesWayToTheNextOne) {
   EXPECT_EQ(Shown(), "a.jpg");
 }
 
+// Another program takes the picture shown away and nothing takes its place: the only file of
+// the folder deleted, or the whole folder (the list goes up to the one above it), also while
+// the WebCam page is shown. The page does not go on showing a picture that is gone, nor offers
+// to delete it.
+TEST_F(ImagePage, ThePictureShownGoneWithNothingInItsPlaceIsNoLongerShown) {
+  const struct {
+    const char* Name;
+    const char* Removed;
+    bool OnWebCamPage;
+  } Cases[] = {
+      {"file removed", "trip/a.jpg", false},
+      {"folder removed", "trip", false},
+      {"file removed behind the WebCam page", "trip/a.jpg", true},
+  };
+  const auto Settle = [this] {
+    for (int Round = 0; Round < 50 && IndexOf("a.jpg") >= 0; ++Round) {
+      usleep(20000);
+      Advance(50);
+    }
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ForceDirectories(AlbumPath("trip"));
+    WriteJpegFile(AlbumPath("trip/a.jpg"), 20, 10, Flat(0x808080));
+    OpenAlbum();
+    FormGhost->ShellListView1->SetPath(AlbumPath("trip"));
+    Select("a.jpg");
+    OpenImagePage();
+    ASSERT_EQ(Shown(), "a.jpg");
+    ASSERT_TRUE(Picture()->Visible());
+    if (Case.OnWebCamPage) {
+      FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
+      FormGhost->vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
+    }
+    std::filesystem::remove_all(AlbumPath(Case.Removed));
+    Settle();
+    ASSERT_LT(IndexOf("a.jpg"), 0);
+    if (Case.OnWebCamPage) OpenImagePage();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(FormGhost->vcLabelName->Caption(), "");
+    EXPECT_FALSE(Picture()->Visible());
+    EXPECT_FALSE(FormGhost->vcImagerAlbumPreview->Visible());
+    EXPECT_FALSE(DataModule1->ActionDelete->Enabled());
+    std::filesystem::remove_all(AlbumPath("trip"));
+  }
+  // A picture the list left for another folder is still there: a change in that folder leaves
+  // it shown.
+  WriteJpegFile(AlbumPath("a.jpg"), 20, 10, Flat(0x808080));
+  ForceDirectories(AlbumPath("other"));
+  OpenAlbum();
+  FormGhost->ShellListView1->SetPath(AlbumPath(""));
+  Select("a.jpg");
+  FormGhost->ShellListView1->SetPath(AlbumPath("other"));
+  WriteJpegFile(AlbumPath("other/b.jpg"), 20, 10, Flat(0x808080));
+  for (int Round = 0; Round < 50 && IndexOf("b.jpg") < 0; ++Round) {
+    usleep(20000);
+    Advance(50);
+  }
+  ASSERT_GE(IndexOf("b.jpg"), 0);
+  EXPECT_EQ(FormGhost->vcLabelName->Caption(), "a.jpg");
+  EXPECT_TRUE(FormGhost->vcImagerAlbumPreview->Visible());
+}
+
 TEST_F(ImagePage, NavigationMovesTheSelectionAndItsActions) {
   FourPictures("b.jpg");
   TDataModule1* M = DataModule1;

@@ -495,6 +495,18 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
   }
 }
 
+// The Arabic decimal and thousands separators and per cent sign belong to numbers; they are no
+// right-to-left letters. Latin text holding one is drawn as stored, as it is with a Latin full
+// stop, also read from the right.
+TEST(Text, ArabicNumberSignsAloneLeaveTextAsStored) {
+  const UINT RightToLeft = DT_SINGLELINE | DT_NOPREFIX | DT_RTLREADING;
+  for (const char* Separator : {".", "\u066B", "\u066C", "\u066A"}) {
+    SCOPED_TRACE(Separator);
+    EXPECT_EQ(DrawPieces({std::string("x ") + Separator}, true, RightToLeft),
+              DrawPieces({"x ", Separator}, true, RightToLeft));
+  }
+}
+
 // A mark over a letter read from the right is drawn on that letter, inside its cell: the fonts
 // place such marks to the right of where they are drawn, so they go in at the letter's left edge.
 TEST(Text, MarksOfRightToLeftLettersStayOnTheirLetter) {
