@@ -1,6 +1,7 @@
 // Arbitrary bytes as rich text. Reading must end and leave a well-formed document (runs that
 // cover every paragraph's text and end mark, merged, naming existing formats; no paragraph mark
-// or control character inside a paragraph); what the writer makes of it must read back as the
+// or NUL inside a paragraph, and no other control character than a tab, a line break or one the
+// source wrote as an escaped byte); what the writer makes of it must read back as the
 // same document, and cutting and pasting a piece of it must give the text back unchanged.
 #include <cstdint>
 #include <string>
@@ -26,8 +27,9 @@ void CheckWellFormed(const TRichDocument& Document) {
       Covered += Paragraph.Runs[Run].Length;
     }
     KORCAM_ASSERT(Covered == int32_t(Paragraph.Text.size()) + 1);
-    for (char32_t Code : Paragraph.Text)
-      KORCAM_ASSERT(Code >= 0x20 || Code == U'\t' || Code == RichLineBreak);
+    // Escaped control bytes are the text's own (a form feed pasted in and saved); the source's raw
+    // ones are its layout and never reach a paragraph, which the round trip below checks.
+    for (char32_t Code : Paragraph.Text) KORCAM_ASSERT(Code != 0 && Code != U'\r' && Code != U'\n');
     Position += int32_t(Paragraph.Text.size()) + 1;
   }
   KORCAM_ASSERT(Document.TextLength() == Position - 1);
