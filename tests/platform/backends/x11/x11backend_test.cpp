@@ -906,6 +906,10 @@ TEST_F(X11Windows, AQuickMinimiseAndRestoreEndsRestoredUnderTheManager) {
     }
     PumpFor(Case.Gap);
     if (Case.Restore == TBy::Program) {
+      // The program restores what it knows to be minimised: a restore sent before the manager
+      // even began the user's minimise finds the window normal and does nothing, and the window
+      // rightly ends minimised. A loaded manager may take longer than the gap to begin.
+      if (Case.Minimise == TBy::Manager) PumpUntil([&] { return IsIconic(Window) != FALSE; }, 2000);
       ShowWindow(Window, SW_RESTORE);
     } else {
       // A task bar's click: the manager maps the window again (even before it saw it go).
