@@ -13,8 +13,10 @@
 #include "platform/forms/graphics/brush.h"
 #include "platform/forms/graphics/font.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -105,7 +107,14 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   bool WordWrap = true, DoDefault = true;
   const int InitialMaxHeight = CellHeight - 2;
   int32_t MaxHeight = InitialMaxHeight;
-  int32_t MaxWidth = GetSystemMetrics(SM_CXSCREEN);
+  // The monitor the cell is on: the hint is no wider than it, and turns to end at the cell's right
+  // where it would run past that monitor's right edge onto the next one.
+  const RECT CellOnScreen = MirroredRect(CellArea);
+  const POINT CellCorner = ClientToScreen(POINT{CellOnScreen.left, CellOnScreen.top});
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromPoint(CellCorner, MONITOR_DEFAULTTONEAREST), &Monitor);
+  // Less the hint's own margin of 8, so that the widest hint still fits on it whole.
+  int32_t MaxWidth = Monitor.rcMonitor.right - Monitor.rcMonitor.left - 8;
   FHintWindow->SetCaption(Text);
   OnCreateHintWindow(this, FHintWindow, Field, CellArea, WordWrap, MaxWidth, MaxHeight, DoDefault);
   DoCreateHintWindow();
@@ -119,10 +128,9 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   RECT Place = CellArea;
   Place.bottom -= 2;
   if (MaxHeight != InitialMaxHeight) Place.bottom = std::max<LONG>(Place.bottom, Place.top + Size.cy);
-  const int ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
   const bool RightSide =
       FHintWindow->Alignment != taLeftJustify ||
-      (CellArea.left + Size.cx + 8 > MaxWidth && CellArea.left + Size.cx + 8 > ScreenWidth);
+      (CellArea.left + Size.cx + 8 > MaxWidth && CellCorner.x + Size.cx + 8 > Monitor.rcMonitor.right);
   if (RightSide)
     Place.left = Place.right - Size.cx - 8;
   else
@@ -132,8 +140,14 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   const POINT TopLeft = ClientToScreen(POINT{Place.left, Place.top - 1});
   // Four pixels more below than the cell gives: the hint draws its text 2 pixels down inside a
   // border, and the cell's own height cut the text's foot off.
-  const RECT OnScreen{TopLeft.x, TopLeft.y, TopLeft.x + (Place.right - Place.left),
-                      TopLeft.y + (Place.bottom - Place.top) + 4};
+  RECT OnScreen{TopLeft.x, TopLeft.y, TopLeft.x + (Place.right - Place.left),
+                TopLeft.y + (Place.bottom - Place.top) + 4};
+  // Moved onto the cell's monitor where it would reach past one of its sides: the hint window
+  // holds itself to the monitor of its corner, which may be the other one.
+  if (OnScreen.right > Monitor.rcMonitor.right)
+    OffsetRect(&OnScreen, Monitor.rcMonitor.right - OnScreen.right, 0);
+  if (OnScreen.left < Monitor.rcMonitor.left)
+    OffsetRect(&OnScreen, Monitor.rcMonitor.left - OnScreen.left, 0);
   FHintWindow->ActivateHint(OnScreen, Text);
   FHintTicks = 0;
   if (HandleAllocated()) SetTimer(Handle(), HintTimerId, HintInterval, nullptr);

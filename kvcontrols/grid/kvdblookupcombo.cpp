@@ -25,6 +25,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvDropDownGridOptions)
@@ -416,21 +417,24 @@ void TkvDBCustomLookupCombo::PositionDropDown() {
   const bool Bordered = BorderStyle() != bsNone;
   int Height = FGrid->Height();
   int Y = Origin.y + this->Height() - (Bordered ? 1 : 0);
-  RECT Work{};
-  int WorkHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0)) WorkHeight = Work.bottom - Work.top;
-  if (WorkHeight < Y + Height) Y = Origin.y - Height + 1;
-  if (Y < 0) Y = Origin.y + this->Height() - 1;
+  // The monitor the combo is on: the list opens above at that monitor's foot, and no wider than
+  // the room to that monitor's edge, not across onto the next one or below a shorter one.
+  const RECT Own{Origin.x, Origin.y, Origin.x + Width(), Origin.y + this->Height()};
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromRect(&Own, MONITOR_DEFAULTTONEAREST), &Monitor);
+  const RECT& Work = Monitor.rcWork;
+  if (Work.bottom < Y + Height) Y = Origin.y - Height + 1;
+  if (Y < Work.top) Y = Origin.y + this->Height() - 1;
 
   const int LineWidth = FGrid->GridLineWidth();
   int Wanted = FDropDownWidth;
   if (Wanted == 0) Wanted = ColumnsWidth(0) + FGrid->ColCount() * LineWidth + GetButtonWidth();
   int X, Cx;
   if (FDropDownAlignment == taRightJustify) {
-    Cx = std::max(Width() - 4, std::min(Origin.x + Width() - 2, Wanted));
+    Cx = std::max(Width() - 4, std::min(int(Origin.x + Width() - 2 - Monitor.rcMonitor.left), Wanted));
     X = Origin.x + 1 + Width() - Cx;
   } else {
-    Cx = std::max(Width() - 4, std::min(GetSystemMetrics(SM_CXSCREEN) - Origin.x - 2, Wanted));
+    Cx = std::max(Width() - 4, std::min(int(Monitor.rcMonitor.right - Origin.x - 2), Wanted));
     X = Origin.x;
   }
   const int T = FGrid->TitleRows();

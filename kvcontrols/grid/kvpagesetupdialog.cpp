@@ -7,6 +7,7 @@
 #include "platform/forms/dialogs/pagesetupdialog.h"
 #include "platform/forms/printing/printers.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvPageSetupDialog)
@@ -18,8 +19,13 @@ UINT_PTR CentreOnScreen(HWND Window, UINT Message, WPARAM, LPARAM) {
   RECT Bounds{};
   GetWindowRect(Window, &Bounds);
   const int Width = Bounds.right - Bounds.left, Height = Bounds.bottom - Bounds.top;
-  const int Left = (GetSystemMetrics(SM_CXSCREEN) - Width) / 2;
-  const int Top = (GetSystemMetrics(SM_CYSCREEN) - Height) / 3;
+  // The monitor the dialog was put on (its owner's): the middle of the whole desktop is on
+  // neither of two monitors side by side, or in a corner that no monitor shows.
+  MONITORINFO Monitor;
+  GetMonitorInfoA(MonitorFromRect(&Bounds, MONITOR_DEFAULTTONEAREST), &Monitor);
+  const RECT& Area = Monitor.rcMonitor;
+  const int Left = Area.left + (Area.right - Area.left - Width) / 2;
+  const int Top = Area.top + (Area.bottom - Area.top - Height) / 3;
   SetWindowPos(Window, nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return 0;
 }

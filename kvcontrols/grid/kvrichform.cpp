@@ -16,6 +16,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/user/monitor.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvRichEditForm)
@@ -494,12 +495,18 @@ bool TkvCustomRichEdit::ExecuteEditor() {
   const TkvFormPosition* Position = EditorPosition();
   if (Position->Width() > 0) Form->SetWidth(std::min(Position->Width(), GetSystemMetrics(SM_CXMAXTRACK)));
   if (Position->Height() > 0) Form->SetHeight(std::min(Position->Height(), GetSystemMetrics(SM_CYMAXTRACK)));
-  RECT Work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
-  // The window is modal: stored where the screen no longer reaches (a smaller screen since, or a
-  // damaged value) it would open out of sight and hold the program, so it is centred instead.
+  // The window is modal: stored where no monitor's work area reaches (a smaller screen since, a
+  // monitor taken away, the corner that two monitors of different sizes leave, or a damaged value)
+  // it would open out of sight and hold the program, so it is centred instead, on the monitor of
+  // the window the control is on.
   const POINT Corner{Position->Left(), Position->Top()};
-  if (Position->Left() >= 1 && Position->Top() >= 1 && PtInRect(&Work, Corner)) {
+  MONITORINFO Stored;
+  const bool Shown = GetMonitorInfoA(MonitorFromPoint(Corner, MONITOR_DEFAULTTONULL), &Stored) &&
+                     PtInRect(&Stored.rcWork, Corner);
+  TCustomForm* Owner = GetParentForm(this);
+  const RECT Work =
+      MonitorWorkAreaFromWindow(Owner && Owner->HandleAllocated() ? Owner->Handle() : GetActiveWindow());
+  if (Position->Left() >= 1 && Position->Top() >= 1 && Shown) {
     Form->SetLeft(Position->Left());
     Form->SetTop(Position->Top());
   } else {

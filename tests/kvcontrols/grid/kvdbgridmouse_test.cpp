@@ -11,6 +11,7 @@
 #include "platform/user/input.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
+#include "tests/platform/user/twomonitors.h"
 
 namespace FormsTest {
 namespace {
@@ -1078,6 +1079,31 @@ TEST_F(GridRightToLeftMouseTest, TheRowsAKeyMovesBetweenAreRepaintedWhereTheySho
   Paint();
   EXPECT_GT(Highlighted(0, 1), 50) << "the new current cell";
   EXPECT_LT(Highlighted(0, 0), 5) << "the cell that was current";
+}
+
+// A hint wider than the cell's monitor (a text drawn very large) is cut to that monitor's width
+// and shown on it, near its right edge too, not spread onto the monitor beside it.
+TEST_F(GridMouseTest, AHintStaysOnTheCellsMonitor) {
+  TTwoMonitors Monitors;
+  FillSales(3);
+  const int Size = Form->Font()->Size();
+  Form->SetBounds(1400, 100, 640, 480);
+  Grid = MakeGrid(500, 200);
+  Grid->SetOptions(Grid->Options() + dgShowCellHint);
+  Grid->OnCalcCellColors =
+      TkvCalcCellColorsEvent([&](TObject*, TField* Field, TGridDrawState, bool, TFont* Font, TBrush*) {
+        if (Field && Field->FieldName() == "Name") Font->SetSize(Size * 40);
+      });
+  Pump();
+  const POINT Cell = CellCentre(0, 1);
+  MoveTo(Grid, Cell.x, Cell.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr);
+  RECT HintRect{};
+  GetWindowRect(Grid->CellHintWindow()->Handle(), &HintRect);
+  EXPECT_GE(HintRect.left, TTwoMonitors::Second.left);
+  EXPECT_LE(HintRect.right, TTwoMonitors::Second.right);
+  EXPECT_GT(HintRect.right - HintRect.left, 500) << "the text is wider than the grid";
 }
 
 }  // namespace

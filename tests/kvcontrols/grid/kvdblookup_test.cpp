@@ -34,6 +34,7 @@
 #include "tests/kvcontrols/grid/lookuptest.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
+#include "tests/platform/user/twomonitors.h"
 
 namespace FormsTest {
 namespace {
@@ -765,6 +766,48 @@ TEST_F(LookupTest, DropDownPlacement) {
       EXPECT_GE(Grid->ClientHeight(), Case.Rows * Grid->DefaultRowHeight());
       Combo->CloseUp(false);
     }
+    Combo->Free();
+    Pump();
+  }
+}
+
+// On the shorter second monitor the list opens above a combo near its foot, though the desktop
+// goes on below; near the primary monitor's right edge it is held to that monitor, not spread
+// onto the second one.
+TEST_F(LookupTest, TheDropDownStaysOnTheCombosMonitor) {
+  TTwoMonitors Monitors;
+  struct TCase {
+    const char* Name;
+    POINT Form;  // where the form's client area goes
+    RECT Monitor;
+    bool Above;
+  };
+  const TCase Cases[] = {
+      {"low on the second monitor", {1400, 670}, TTwoMonitors::Second, true},
+      {"at the primary monitor's right edge", {1100, 100}, TTwoMonitors::Primary, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Form->SetBounds(Case.Form.x, Case.Form.y, 170, 110);
+    auto* Combo = MakeCombo(Colors, false, 5, 60);
+    Combo->SetWidth(150);
+    Combo->SetDropDownWidth(600);
+    Combo->SetDropDownCount(3);
+    Focus(Combo);
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    RECT GridRect{};
+    GetWindowRect(Combo->Grid()->Handle(), &GridRect);
+    const POINT Origin = Combo->ClientToScreen(POINT{0, 0});
+    if (Case.Above)
+      EXPECT_EQ(GridRect.bottom, Origin.y + 1);
+    else
+      EXPECT_EQ(GridRect.top, Origin.y + Combo->Height() - 1);
+    EXPECT_GE(GridRect.left, Case.Monitor.left);
+    EXPECT_LE(GridRect.right, Case.Monitor.right);
+    EXPECT_LE(GridRect.bottom, Case.Monitor.bottom);
+    Combo->CloseUp(false);
     Combo->Free();
     Pump();
   }

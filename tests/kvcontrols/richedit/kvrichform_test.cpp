@@ -30,6 +30,7 @@
 #include "tests/kvcontrols/richedit/kvrichtest.h"
 #include "tests/platform/forms/pdftest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
+#include "tests/platform/user/twomonitors.h"
 
 namespace KvRichTest {
 namespace {
@@ -183,6 +184,41 @@ TEST_F(KvRichForm, OpensWhereItWasLeftWhileTheScreenReachesThere) {
       } else {
         EXPECT_EQ(F.Left(), Work.left + (Work.right - Work.left - F.Width()) / 2);
         EXPECT_EQ(F.Top(), Work.top + (Work.bottom - Work.top - F.Height()) / 2);
+      }
+      F.Exit1->Click();
+    }});
+  }
+}
+
+// With two monitors: a place left on the second monitor is kept; one in the corner below it that
+// no monitor shows would open the modal window out of sight, so it is centred instead, on the
+// monitor of the window the control is on.
+TEST_F(KvRichForm, OpensOnAMonitor) {
+  TTwoMonitors Monitors;
+  Form->SetBounds(1400, 100, 400, 300);
+  struct TCase {
+    const char* Name;
+    int32_t Left, Top;
+    bool Stored;
+  };
+  const TCase Cases[] = {
+      {"on the second monitor: where it was left", 1500, 100, true},
+      {"in the corner below the second monitor: centred on it", 1500, 900, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->EditorPosition()->SetLeft(Case.Left);
+    Edit->EditorPosition()->SetTop(Case.Top);
+    Edit->EditorPosition()->SetWidth(500);
+    Edit->EditorPosition()->SetHeight(400);
+    Run({[&](TkvRichEditForm& F) {
+      const RECT Second = TTwoMonitors::Second;
+      if (Case.Stored) {
+        EXPECT_EQ(F.Left(), Case.Left);
+        EXPECT_EQ(F.Top(), Case.Top);
+      } else {
+        EXPECT_EQ(F.Left(), Second.left + (Second.right - Second.left - F.Width()) / 2);
+        EXPECT_EQ(F.Top(), Second.top + (Second.bottom - Second.top - F.Height()) / 2);
       }
       F.Exit1->Click();
     }});

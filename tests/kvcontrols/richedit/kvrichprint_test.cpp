@@ -12,6 +12,8 @@
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/fontdialog.h"
 #include "platform/forms/dialogs/pagesetupdialog.h"
 #include "platform/forms/graphics/font.h"
@@ -20,6 +22,8 @@
 #include "platform/user/user.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
 #include "tests/platform/forms/pdftest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
+#include "tests/platform/user/twomonitors.h"
 
 namespace KvRichTest {
 namespace {
@@ -328,6 +332,37 @@ TEST_F(KvRichPrint, PageSetupRoundTripsMarginsInTheEditsUnits) {
   EXPECT_FALSE(Dialog.Execute()) << "cancelled";
   EXPECT_DOUBLE_EQ(Edit->PrintMargins()->Left(), 2.01);
   SetPageSetupScript(Previous);
+}
+
+// The page set-up dialog called up from a window on the second monitor opens in that monitor's
+// middle (a third of the way down), not in the middle of the whole desktop across both monitors.
+TEST_F(KvRichPrint, ThePageSetupDialogOpensOnItsOwnersMonitor) {
+  THeadlessBackend Backend(800, 600);
+  TTwoMonitors Monitors;
+  Form->SetBounds(1400, 100, 420, 320);
+  Form->Show();
+  Form->SetFocus();
+  TkvPageSetupDialog Dialog(nullptr);
+  Dialog.RichEdit = Edit;
+  const TPageSetupScript Previous = SetPageSetupScript(nullptr);
+  RECT Shown{};
+  const auto Close = [] {
+    if (TCustomForm* Active = Screen->ActiveForm()) Active->SetModalResult(mrCancel);
+  };
+  FormsTest::TIdleScript Script(FClock.Get(), {[&] {
+                                  ASSERT_NE(Screen->ActiveForm(), Form);
+                                  GetWindowRect(Screen->ActiveForm()->Handle(), &Shown);
+                                  Close();
+                                }},
+                                Close);
+  EXPECT_FALSE(Dialog.Execute());
+  SetPageSetupScript(Previous);
+  EXPECT_TRUE(Script.Finished());
+  const RECT Second = TTwoMonitors::Second;
+  const int Width = Shown.right - Shown.left, Height = Shown.bottom - Shown.top;
+  EXPECT_GT(Width, 0);
+  EXPECT_EQ(Shown.left, Second.left + (Second.right - Second.left - Width) / 2);
+  EXPECT_EQ(Shown.top, Second.top + (Second.bottom - Second.top - Height) / 3);
 }
 
 // Side margins set in code past the paper made the printed line's width negative (a formatting
