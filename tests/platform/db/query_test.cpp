@@ -744,7 +744,9 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
   for (const auto& [Value, Float] : Given) {
     SCOPED_TRACE("too large: " + Value.ToText());
     Param->SetValue(Value);
-    if (std::isfinite(Float)) EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
+    if (std::isfinite(Float)) {
+      EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
+    }
     EXPECT_THROW(Param->AsInteger(), EConvertError);
   }
   Param->SetValue(std::numeric_limits<double>::quiet_NaN());
