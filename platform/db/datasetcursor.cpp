@@ -265,11 +265,26 @@ void TDataSet::Resync(TResyncMode Mode) {
   // The buffer after the last record held is the spare one a fetch fills.
   KORCAM_ASSERT(FRecordCount >= 0 && size_t(FRecordCount) < FBuffers.size());
   TRecordBuffer* Spare = FBuffers[static_cast<size_t>(FRecordCount)].get();
-  if (Mode.Contains(rmExact)) {
-    CursorPosChanged();
-    if (FetchRecord(Spare, gmCurrent, true) != grOK) DatabaseError(SRecordNotFound, this);
-  } else if (FetchRecord(Spare, gmCurrent, false) != grOK && FetchRecord(Spare, gmNext, false) != grOK &&
-             FetchRecord(Spare, gmPrior, false) != grOK) {
+  TGetResult Found = grError;
+  {
+    // When the records cannot be read again (the connection to the server is gone), the window
+    // must not go on showing what it held: after a cancelled insert that would be the record
+    // given up, on show as if it had been stored. It shows nothing until a read succeeds.
+    TScopeExit Unreadable([&] {
+      ClearBuffers();
+      DataEvent(deDataSetChange, 0);
+    });
+    if (Mode.Contains(rmExact)) {
+      CursorPosChanged();
+      Found = FetchRecord(Spare, gmCurrent, true);
+    } else if ((Found = FetchRecord(Spare, gmCurrent, false)) != grOK &&
+               (Found = FetchRecord(Spare, gmNext, false)) != grOK) {
+      Found = FetchRecord(Spare, gmPrior, false);
+    }
+    Unreadable.Dismiss();
+  }
+  if (Found != grOK) {
+    if (Mode.Contains(rmExact)) DatabaseError(SRecordNotFound, this);
     ClearBuffers();
     DataEvent(deDataSetChange, 0);
     return;

@@ -28,6 +28,10 @@ struct TPostgresCluster {
   std::string DataFolder;
   // Runs SQL on a connection of its own (for setting up and for breaking things).
   bool Exec(const std::string& Sql, std::string* Error = nullptr) const;
+  // Stops the server (as an administrator's fast shutdown does) and starts it again, for the
+  // tests of a server that goes away under open connections.
+  bool StopServer() const;
+  bool StartServer() const;
 };
 
 // ID (AUTOINC, primary key), Name VARCHAR(20), City VARCHAR(20), Age INTEGER, Born DATE,

@@ -200,6 +200,20 @@ struct TClusterOwner {
     Lifeline = Ends[1];
   }
 
+  int Control(const std::string& What, const std::vector<std::string>& Options) const {
+    std::vector<std::string> Arguments{Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data"};
+    Arguments.insert(Arguments.end(), Options.begin(), Options.end());
+    Arguments.push_back("-w");
+    Arguments.push_back(What);
+    return RunProgram(Arguments, UserId, GroupId, Cluster.DataFolder + "/ctl.log");
+  }
+
+  int StartServer() const {
+    return Control("start", {"-l", Cluster.DataFolder + "/server.log", "-o",
+                             "-k " + Cluster.DataFolder + "/sockets" +
+                                 " -c listen_addresses= -c fsync=off -c full_page_writes=off -p 5432"});
+  }
+
   void Start() {
     Bin = FindServerPrograms();
     if (Bin.empty()) {
@@ -242,11 +256,7 @@ struct TClusterOwner {
     const std::string Hba = Cluster.DataFolder + "/data/pg_hba.conf";
     std::ofstream(Hba, std::ios::trunc) << "local all kvtest trust\nlocal all all scram-sha-256\n";
     if (UserId >= 0) chown(Hba.c_str(), static_cast<uid_t>(UserId), static_cast<gid_t>(GroupId));
-    if (RunProgram(
-            {Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data", "-l", Cluster.DataFolder + "/server.log",
-             "-o", "-k " + Sockets + " -c listen_addresses= -c fsync=off -c full_page_writes=off -p 5432",
-             "-w", "start"},
-            UserId, GroupId, Log) != 0) {
+    if (StartServer() != 0) {
       Cluster.SkipReason = "the test server did not start (see " + Cluster.DataFolder + "/server.log)";
       return;
     }
@@ -257,14 +267,30 @@ struct TClusterOwner {
 
 }  // namespace
 
-TPostgresCluster& TPostgresCluster::Instance() {
+namespace {
+
+TClusterOwner& ClusterOwner() {
   static TClusterOwner Owner;
   static bool Started = false;
   if (!Started) {
     Started = true;
     Owner.Start();
   }
-  return Owner.Cluster;
+  return Owner;
+}
+
+}  // namespace
+
+TPostgresCluster& TPostgresCluster::Instance() {
+  return ClusterOwner().Cluster;
+}
+
+bool TPostgresCluster::StopServer() const {
+  return Running() && ClusterOwner().Control("stop", {"-m", "fast"}) == 0;
+}
+
+bool TPostgresCluster::StartServer() const {
+  return Running() && ClusterOwner().StartServer() == 0;
 }
 
 bool TPostgresCluster::Exec(const std::string& Sql, std::string* Error) const {

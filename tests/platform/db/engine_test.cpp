@@ -3,6 +3,7 @@
 // configuration list.
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "engine_fixture.h"
@@ -446,5 +447,72 @@ TEST(TSessionTest, AliasesNameFoldersAndTemporaryDatabases) {
   Default->DeleteAlias("KvWork");
   EXPECT_FALSE(Default->IsAlias("KvWork"));
 }
+
+// A server that goes away under open data sets: the user still cancels and closes them (each
+// step quiet, or one clear error that leaves the data set usable), and the database reconnects
+// when it is closed and opened again once the server is back.
+class TLostServerTest : public TEngineTest {};
+
+// Runs a step that may meet the lost connection: it either succeeds or fails with an engine
+// error that says so, never with anything else.
+void QuietOrConnectionLost(const std::function<void()>& Step) {
+  try {
+    Step();
+  } catch (const EDBEngineError& Error) {
+    EXPECT_NE(Error.Message().find("Connection to the database server was lost"), std::string::npos)
+        << Error.Message();
+  }
+}
+
+TEST_P(TLostServerTest, CancelAndCloseAfterTheServerStops) {
+  const TPostgresCluster& Cluster = TPostgresCluster::Instance();
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  TOwned<TTable> Editing = MakeTable("People");
+  Editing->Open();
+  TOwned<TQuery> Query(new TQuery(nullptr));
+  Query->SetDatabaseName("kvtest");
+  Query->SQL()->SetText("SELECT \"Name\" FROM \"People\" WHERE \"Age\" > :Age");
+  Query->Prepare();
+  Query->ParamByName("Age")->SetAsInteger(30);
+  Query->Open();
+  Table->Edit();
+  Table->FieldByName("Name")->SetAsString("typed");
+
+  ASSERT_TRUE(Cluster.StopServer());
+  // A refresh that fails leaves nothing read ahead: the cancel below has to go to the server.
+  EXPECT_THROW(Editing->Refresh(), EDBEngineError);
+  Editing->Append();
+  Editing->FieldByName("Name")->SetAsString("new");
+  EXPECT_THROW(Table->Post(), EDBEngineError);
+  EXPECT_EQ(Table->State(), dsEdit);
+  QuietOrConnectionLost([&] { Table->Cancel(); });
+  EXPECT_EQ(Table->State(), dsBrowse);
+  QuietOrConnectionLost([&] { Editing->Cancel(); });
+  EXPECT_EQ(Editing->State(), dsBrowse);
+  // The record given up must not stay on show as if it had been stored.
+  EXPECT_TRUE(Editing->IsEmpty() || Editing->FieldByName("Name")->AsString() != "new");
+  EXPECT_THROW(Database->StartTransaction(), EDBEngineError);
+  Query->Close();
+  Query->UnPrepare();
+  Table->Close();
+  EXPECT_THROW(Table->Edit(), EDatabaseError);
+  Editing->Edit();
+  // Closing the database closes the data set still editing, without a word.
+  Database->Close();
+  EXPECT_FALSE(Editing->Active());
+  EXPECT_THROW(Database->Open(), EDBEngineError);
+  EXPECT_FALSE(Database->Connected());
+
+  ASSERT_TRUE(Cluster.StartServer());
+  Database->Open();
+  Table->Open();
+  EXPECT_EQ(Table->FieldByName("Name")->AsString(), "smith");
+  Query->Open();
+  EXPECT_EQ(Query->RecordCount(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, TLostServerTest, ::testing::Values(TBackend::PostgreSQL), BackendName);
 
 }  // namespace
