@@ -199,8 +199,6 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
   Form->Free();
 }
 
-// A double click that turns a page hides the control under the mouse while its hint waits for
-// the pause: the hint would stand over the page that came.
 // A hint asked for near a monitor's right or bottom edge moves back onto that monitor, not onto
 // the other one nor into the corner below the shorter one.
 TEST_F(ApplicationTest, AHintStaysOnTheMonitorItIsAskedForOn) {
@@ -230,6 +228,8 @@ TEST_F(ApplicationTest, AHintStaysOnTheMonitorItIsAskedForOn) {
   Hint->Free();
 }
 
+// A double click that turns a page hides the control under the mouse while its hint waits for
+// the pause: the hint would stand over the page that came.
 TEST_F(ApplicationTest, AHintWaitingForAControlThatGoesFromUnderTheMouseIsNotShown) {
   TForm* Form = NewForm<TForm>(nullptr);
   Form->SetBounds(100, 100, 300, 200);
